@@ -1,0 +1,54 @@
+# Builds the page (ui/) with node and embeds its six files in the program.
+find_program(NODE_EXECUTABLE node REQUIRED)
+
+set(FQ_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+set(FQ_PAGE_NAMES app.js doc.css index.html style.css vendor/LICENSE-highlight.js.txt vendor/highlight.js)
+set(FQ_PAGE_OUTPUTS)
+foreach(name ${FQ_PAGE_NAMES})
+  list(APPEND FQ_PAGE_OUTPUTS ${FQ_PAGE_DIR}/${name})
+endforeach()
+
+file(GLOB_RECURSE FQ_UI_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/ui/src/*.js ${CMAKE_SOURCE_DIR}/ui/*.html ${CMAKE_SOURCE_DIR}/ui/*.css
+  ${CMAKE_SOURCE_DIR}/ui/build.mjs ${CMAKE_SOURCE_DIR}/ui/package.json)
+add_custom_command(
+  OUTPUT ${FQ_PAGE_OUTPUTS}
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/ui/build.mjs ${FQ_PAGE_DIR}
+  DEPENDS ${FQ_UI_SOURCES}
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/ui
+  COMMENT "Building the page")
+add_custom_target(fq_page DEPENDS ${FQ_PAGE_OUTPUTS})
+
+# The table is sorted by path (byte order) and the bytes come in by .incbin,
+# which keeps the compile fast however large the files are.
+set(asm "")
+set(decls "")
+set(rows "")
+set(i 0)
+foreach(name ${FQ_PAGE_NAMES})
+  string(APPEND asm ".global fq_page_${i}\\n.hidden fq_page_${i}\\n.global fq_page_${i}_end\\n.hidden fq_page_${i}_end\\n")
+  string(APPEND asm "fq_page_${i}:\\n.incbin \\\"${FQ_PAGE_DIR}/${name}\\\"\\nfq_page_${i}_end:\\n")
+  string(APPEND decls "extern \"C\" const char fq_page_${i}[];\nextern \"C\" const char fq_page_${i}_end[];\n")
+  string(APPEND rows "    {\"${name}\", fq_page_${i}, fq_page_${i}_end},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+set(FQ_PAGE_FILES_CPP ${CMAKE_BINARY_DIR}/generated/page_files_table.cpp)
+file(WRITE ${FQ_PAGE_FILES_CPP}.in
+"// Generated: the page files embedded in the program.
+#include \"shell/page_files.hpp\"
+
+asm(\".section .rodata\\n.balign 16\\n${asm}.previous\\n\");
+${decls}
+namespace fq {
+namespace {
+const PageFileData kFiles[] = {
+${rows}};
+}  // namespace
+std::span<const PageFileData> pageFiles() { return kFiles; }
+}  // namespace fq
+")
+configure_file(${FQ_PAGE_FILES_CPP}.in ${FQ_PAGE_FILES_CPP} COPYONLY)
+set_source_files_properties(${FQ_PAGE_FILES_CPP} PROPERTIES OBJECT_DEPENDS "${FQ_PAGE_OUTPUTS}")
+add_library(fq_page_files STATIC ${FQ_PAGE_FILES_CPP})
+target_link_libraries(fq_page_files PUBLIC fq_base)
+add_dependencies(fq_page_files fq_page)

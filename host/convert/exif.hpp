@@ -1,0 +1,21 @@
+// Camera details and position of a JPEG or TIFF picture.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/file_info.hpp"
+
+namespace fq {
+
+struct ImageDetails {
+    std::vector<KV> exif;
+    std::optional<std::array<double, 2>> gps;
+};
+
+// Never fails: a picture without readable details gives empty details.
+ImageDetails readExif(const std::string& path);
+
+}  // namespace fq

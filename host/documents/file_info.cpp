@@ -1,0 +1,1 @@
+#include "documents/file_info.hpp"

@@ -1,0 +1,1 @@
+#include "documents/load.hpp"

@@ -1,0 +1,38 @@
+// Builds the six page files into the folder given as the first argument.
+import { build } from "esbuild";
+import { mkdir, readFile, writeFile, copyFile } from "node:fs/promises";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const out = process.argv[2];
+if (!out) {
+  console.error("usage: node build.mjs OUTPUT_DIR");
+  process.exit(2);
+}
+const hljs = join(here, "node_modules", "@highlightjs", "cdn-assets");
+const extraGrammars = ["powershell", "dart", "dos", "groovy", "properties"];
+
+await mkdir(join(out, "vendor"), { recursive: true });
+
+await build({
+  entryPoints: [join(here, "src", "main.js")],
+  bundle: true,
+  format: "iife",
+  banner: { js: '"use strict";' },
+  target: "es2020",
+  outfile: join(out, "app.js"),
+  legalComments: "none",
+  logLevel: "warning",
+});
+
+for (const name of ["index.html", "style.css", "doc.css"]) {
+  await copyFile(join(here, name), join(out, name));
+}
+
+const parts = [await readFile(join(hljs, "highlight.min.js"), "utf8")];
+for (const lang of extraGrammars) {
+  parts.push(await readFile(join(hljs, "languages", `${lang}.min.js`), "utf8"));
+}
+await writeFile(join(out, "vendor", "highlight.js"), parts.join("\n"));
+await copyFile(join(hljs, "LICENSE"), join(out, "vendor", "LICENSE-highlight.js.txt"));
