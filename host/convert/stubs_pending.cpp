@@ -9,7 +9,6 @@ __attribute__((weak)) std::string renderMarkdown(std::string_view, std::string_v
 __attribute__((weak)) Expected<nlohmann::ordered_json> lkRender(std::string_view, std::string_view) {
     return nlohmann::ordered_json("");
 }
-__attribute__((weak)) Expected<std::string> docxText(const std::string&) { return fail("not available yet"); }
 __attribute__((weak)) ImageDetails readExif(const std::string&) { return {}; }
 
 }  // namespace fq
