@@ -1,0 +1,43 @@
+#include "platform/message_box.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtk/gtk.h>
+
+namespace fq {
+namespace {
+
+bool quietFlag = false;
+
+void show(GtkMessageType type, const std::string& text) {
+    if (!gtk_init_check(nullptr, nullptr)) return;  // no display: the terminal has it
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), "Folioquill");
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
+}
+
+}  // namespace
+
+void setQuiet(bool quiet) { quietFlag = quiet; }
+bool isQuiet() { return quietFlag; }
+
+void info(const std::string& text) {
+    if (quietFlag) return;
+    std::fprintf(stdout, "%s\n", text.c_str());
+    std::fflush(stdout);
+    show(GTK_MESSAGE_INFO, text);
+}
+
+void fatal(const std::string& text) {
+    if (!quietFlag) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        show(GTK_MESSAGE_ERROR, text);
+    }
+    std::exit(1);
+}
+
+}  // namespace fq

@@ -1,0 +1,264 @@
+#include "platform/web_view_host.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/bridge_scripts.hpp"
+#include "shell/window_size.hpp"
+
+namespace fq {
+namespace {
+
+constexpr const char* kHandlerName = "folioquillHost";
+constexpr const char* kRelayWorld = "folioquill-bridge";
+
+std::string withoutFragment(const char* uri) {
+    std::string s = uri ? uri : "";
+    const auto hash = s.find('#');
+    return hash == std::string::npos ? s : s.substr(0, hash);
+}
+
+}  // namespace
+
+struct WebViewHost::Impl {
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* context = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    const HostFunctions* functions = nullptr;
+    std::string pageURL;
+    bool running = false;
+    JSCContext* jsc = nullptr;  // owns the values of answers
+
+    static gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (!impl->functions || !jsc_value_is_string(message)) return FALSE;
+        char* text = jsc_value_to_string(message);
+        std::optional<Expected<std::string>> answer = impl->functions->call(text);
+        g_free(text);
+        // A malformed message is dropped: the page's promise never settles.
+        if (!answer) return FALSE;
+        // The answer goes out after this event has ended, never during the call.
+        webkit_script_message_reply_ref(reply);
+        dispatch([reply, answer = std::move(*answer), impl]() {
+            impl->reply(reply, answer);
+            webkit_script_message_reply_unref(reply);
+        });
+        return TRUE;
+    }
+
+    void reply(WebKitScriptMessageReply* r, const Expected<std::string>& answer) {
+        if (!answer) {
+            webkit_script_message_reply_return_error_message(r, answer.error().c_str());
+            return;
+        }
+        // JSON stays text so that object key order survives the crossing.
+        if (!jsc) jsc = jsc_context_new();
+        GBytes* bytes = g_bytes_new_static(answer->data(), answer->size());
+        JSCValue* value = jsc_value_new_string_from_bytes(jsc, bytes);
+        g_bytes_unref(bytes);
+        webkit_script_message_reply_return_value(r, value);
+        g_object_unref(value);
+    }
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const std::string uri = webkit_uri_request_get_uri(request);
+        // Frames inside the page show local files, previews and media; nothing
+        // is ever fetched from the network by navigation.
+        const bool local = uri.rfind("file:", 0) == 0 || uri.rfind("about:", 0) == 0 ||
+                           uri.rfind("data:", 0) == 0 || uri.rfind("blob:", 0) == 0;
+        if (!local) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        (void)impl;
+        return FALSE;
+    }
+
+    // The main frame may show nothing but the page: any other load is stopped
+    // before it commits, so no other document ever sees the host functions.
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+        const std::string uri = withoutFragment(webkit_web_view_get_uri(view));
+        if (uri == impl->pageURL || uri.empty()) return;
+        webkit_web_view_stop_loading(view);
+        if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_load_uri(view, impl->pageURL.c_str());
+    }
+
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    static gboolean onActivated(GtkWidget*, GParamSpec*, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (gtk_window_is_active(GTK_WINDOW(impl->window))) gtk_widget_grab_focus(GTK_WIDGET(impl->view));
+        return FALSE;
+    }
+
+    static void onDestroy(GtkWidget*, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        impl->window = nullptr;
+        if (impl->running) gtk_main_quit();
+    }
+
+    static WebKitWebView* onAutomationView(WebKitAutomationSession*, gpointer self) {
+        return static_cast<Impl*>(self)->view;
+    }
+
+    static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, "folioquill");
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationView), self);
+    }
+};
+
+void defaultWindowSize(int& width, int& height) {
+    int sw = 0, sh = 0;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+        if (monitor) {
+            GdkRectangle geo;
+            gdk_monitor_get_geometry(monitor, &geo);
+            sw = geo.width;
+            sh = geo.height;
+        }
+    }
+    std::tie(width, height) = defaultWindowSizeFor(sw, sh);
+}
+
+Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->pageURL = options.pageURL;
+
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", options.dataDir.c_str(), "base-cache-directory", (options.dataDir + "/cache").c_str(),
+        nullptr);
+    impl->context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    if (!impl->context) {
+        return fail(
+            "Folioquill could not start its web view (WebKitGTK).\n\nInstall the package libwebkit2gtk-4.1-0 and try "
+            "again.");
+    }
+    if (options.automation) {
+        webkit_web_context_set_automation_allowed(impl->context, TRUE);
+        g_signal_connect(impl->context, "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
+    }
+
+    impl->content = webkit_user_content_manager_new();
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context,
+                                              "user-content-manager", impl->content, "settings", settings,
+                                              "is-controlled-by-automation", options.automation ? TRUE : FALSE,
+                                              nullptr));
+    g_object_unref(settings);
+    if (!impl->view) {
+        return fail(
+            "Folioquill could not start its web view (WebKitGTK).\n\nInstall the package libwebkit2gtk-4.1-0 and try "
+            "again.");
+    }
+
+    impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(impl->window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(impl->window), options.width, options.height);
+    gtk_window_set_position(GTK_WINDOW(impl->window), GTK_WIN_POS_CENTER);
+    gtk_window_set_icon_name(GTK_WINDOW(impl->window), "folioquill");
+    gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
+
+    g_signal_connect(impl->view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), impl.get());
+    g_signal_connect(impl->view, "load-changed", G_CALLBACK(Impl::onLoadChanged), impl.get());
+    g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
+    g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());
+    g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::onDestroy), impl.get());
+
+    gtk_widget_show_all(impl->window);
+    gtk_widget_grab_focus(GTK_WIDGET(impl->view));
+    return std::unique_ptr<WebViewHost>(new WebViewHost(std::move(impl)));
+}
+
+WebViewHost::WebViewHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WebViewHost::~WebViewHost() {
+    if (impl_->window) gtk_widget_destroy(impl_->window);
+    if (impl_->content) g_object_unref(impl_->content);
+    if (impl_->jsc) g_object_unref(impl_->jsc);
+    if (impl_->context) g_object_unref(impl_->context);
+}
+
+Status WebViewHost::bind(const HostFunctions& functions) {
+    impl_->functions = &functions;
+    WebKitUserContentManager* cm = impl_->content;
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(cm, kHandlerName, kRelayWorld)) {
+        return fail(std::string("could not bind the host functions: handler ") + kHandlerName + " is taken");
+    }
+    g_signal_connect(cm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                     G_CALLBACK(Impl::onCall), impl_.get());
+
+    const std::string relay = relayWorldScript(kHandlerName, impl_->pageURL);
+    WebKitUserScript* relayScript =
+        webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRelayWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(cm, relayScript);
+    webkit_user_script_unref(relayScript);
+
+    const std::string page = pageWorldScript(functions.names());
+    WebKitUserScript* pageScript =
+        webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(cm, pageScript);
+    webkit_user_script_unref(pageScript);
+    return {};
+}
+
+void WebViewHost::navigate(const std::string& url) { webkit_web_view_load_uri(impl_->view, url.c_str()); }
+
+void WebViewHost::evaluate(const std::string& script) {
+    webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
+void WebViewHost::dispatch(std::function<void()> fn) {
+    auto* heap = new std::function<void()>(std::move(fn));
+    // Always queued, even on the window's thread, so closures run in order and
+    // never inside the caller.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void WebViewHost::run() {
+    if (!impl_->window) return;
+    impl_->running = true;
+    gtk_main();
+    impl_->running = false;
+}
+
+void WebViewHost::quit() {
+    if (impl_->running) gtk_main_quit();
+}
+
+void WebViewHost::setTitle(const std::string& title) {
+    if (impl_->window) gtk_window_set_title(GTK_WINDOW(impl_->window), title.c_str());
+}
+
+}  // namespace fq

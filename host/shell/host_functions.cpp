@@ -1,0 +1,63 @@
+#include "shell/host_functions.hpp"
+
+#include "convert/markdown.hpp"
+#include "documents/list.hpp"
+#include "documents/load.hpp"
+#include "documents/save.hpp"
+#include "documents/search.hpp"
+#include "shell/start_functions.hpp"
+
+namespace fq {
+namespace {
+
+using Text = std::string;
+using List = std::vector<std::string>;
+using Int = int64_t;
+
+template <class... A>
+std::function<Expected<Json>(A...)> notAvailable() {
+    return [](A...) -> Expected<Json> { return fail(kNotAvailable); };
+}
+
+}  // namespace
+
+HostFunctions makeHostFunctions(App& app) {
+    HostFunctions f;
+    f.add<>("lkArgs", [&app]() -> Expected<Json> { return lkArgs(app); });
+    f.add<>("lkInfo", [&app]() -> Expected<Json> { return lkInfo(app); });
+    f.add<>("lkOpenDialog", notAvailable<>());
+    f.add<>("lkFolderDialog", notAvailable<>());
+    f.add<Text>("lkSaveAsDialog", notAvailable<Text>());
+    f.add<Text, Text, Text>("lkConfirm", notAvailable<Text, Text, Text>());
+    f.add<Text>("lkLoad", [](Text path) { return lkLoad(path); });
+    f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
+    f.add<Text, Text>("lkRender", [](Text md, Text path) { return lkRender(md, path); });
+    f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {
+        return lkSave(app.folders.backupsDir(), path, content, mod, force);
+    });
+    f.add<Text, bool>("lkList", [](Text path, bool all) { return lkList(path, all); });
+    f.add<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
+    f.add<>("lkStateGet", [&app]() -> Expected<Json> { return lkStateGet(app.folders.cfgDir); });
+    f.add<Json>("lkStateSet", [&app](Json state) { return lkStateSet(app.folders.cfgDir, state); });
+    f.add<Text>("lkOpenExternal", notAvailable<Text>());
+    f.add<Text>("lkReveal", notAvailable<Text>());
+    f.add<Int>("lkSetDirty", [&app](Int count) -> Expected<Json> {
+        app.dirty.exchange(static_cast<int32_t>(static_cast<uint32_t>(count)));
+        return Json(true);
+    });
+    f.add<Text>("lkSetTitle", [&app](Text title) -> Expected<Json> {
+        if (title.find('\0') != Text::npos) title.clear();
+        if (app.window) app.window->setTitle(title);
+        return Json(true);
+    });
+    f.add<>("lkTypes", notAvailable<>());
+    f.add<List>("lkAssociate", notAvailable<List>());
+    f.add<>("lkDefaultApps", notAvailable<>());
+    f.add<Text, Int>("lkOcr", notAvailable<Text, Int>());
+    f.add<>("lkUpdateState", notAvailable<>());
+    f.add<>("lkCheckUpdate", notAvailable<>());
+    f.add<>("lkInstallUpdate", notAvailable<>());
+    return f;
+}
+
+}  // namespace fq

@@ -1,0 +1,68 @@
+// Start-up: the command line, the one-shot switches, the folders, the window.
+#include <cstdlib>
+#include <cstring>
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+
+#include "documents/paths.hpp"
+#include "platform/message_box.hpp"
+#include "platform/web_view_host.hpp"
+#include "shell/app.hpp"
+#include "shell/command_line.hpp"
+#include "shell/host_functions.hpp"
+#include "shell/page_files.hpp"
+
+namespace {
+
+bool automationRequested() {
+    const char* v = std::getenv("FOLIOQUILL_AUTOMATION");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace fq;
+    const CommandLine cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (cl.help) {
+        setQuiet(cl.quietBeforeHelp);
+        info(helpText());
+        return 0;
+    }
+    setQuiet(cl.quiet);
+    if (cl.registerTypes || cl.unregisterTypes) {
+        fatal("registering Folioquill under \"Open with\" is not available yet");
+    }
+
+    // One application object for the life of the process.
+    static App app;
+    app.args = absExisting(cl.paths);
+    app.showTypes = cl.showTypes;
+    app.folders = appFolders();
+    if (auto st = settleFolders(app.folders); !st) fatal(st.error());
+    if (auto st = extractUI(app.folders.uiDir, pageFiles()); !st) {
+        fatal("could not write the page files: " + st.error());
+    }
+    app.exe = executablePath();
+
+    if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
+    g_set_prgname("folioquill");
+    g_set_application_name("Folioquill");
+
+    WebViewOptions options;
+    options.title = "Folioquill";
+    defaultWindowSize(options.width, options.height);
+    options.dataDir = app.folders.dataDir;
+    options.pageURL = fileURL(app.folders.uiDir + "/index.html");
+    options.automation = automationRequested();
+    auto host = WebViewHost::create(options);
+    if (!host) fatal(host.error());
+    app.window = host->get();
+
+    static const HostFunctions functions = makeHostFunctions(app);
+    if (auto st = (*host)->bind(functions); !st) fatal(st.error());
+    (*host)->navigate(options.pageURL);
+    (*host)->run();
+    return 0;
+}
