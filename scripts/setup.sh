@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git nodejs npm
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libfmt-dev libpcre2-dev libssl-dev libcurl4-openssl-dev
-  libcmark-gfm-dev libcmark-gfm-extensions-dev libzip-dev libexiv2-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev libzip-dev libexiv2-dev libicu-dev
   libgtest-dev googletest
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
