@@ -9,6 +9,5 @@ __attribute__((weak)) std::string renderMarkdown(std::string_view, std::string_v
 __attribute__((weak)) Expected<nlohmann::ordered_json> lkRender(std::string_view, std::string_view) {
     return nlohmann::ordered_json("");
 }
-__attribute__((weak)) ImageDetails readExif(const std::string&) { return {}; }
 
 }  // namespace fq
