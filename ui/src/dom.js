@@ -1,0 +1,31 @@
+// Element helpers. Nothing here touches the document until called.
+
+export function h(tag, cls, text) {
+  const el = document.createElement(tag);
+  if (cls) el.className = cls;
+  if (text !== null && text !== undefined) el.textContent = String(text);
+  return el;
+}
+
+export function $(selector) {
+  return document.querySelector(selector);
+}
+
+export function byId(id) {
+  return document.getElementById(id);
+}
+
+export function button(label, title, onClick, cls) {
+  const b = h("button", cls || null, label);
+  b.type = "button";
+  if (title) b.title = title;
+  if (onClick) b.addEventListener("click", onClick);
+  return b;
+}
+
+// Inputs, text areas and editable elements keep their keys to themselves.
+export function isTyping(el) {
+  if (!el) return false;
+  const tag = el.tagName;
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || !!el.isContentEditable;
+}
