@@ -26,6 +26,8 @@ test("the keyboard table, first match wins", () => {
     [k("F4", "c"), { action: "close" }],
     [k("Tab", "c"), { action: "cycle", step: 1 }],
     [k("Tab", "cs"), { action: "cycle", step: -1 }],
+    [{ ...k("Unidentified", "cs"), code: "Tab" }, { action: "cycle", step: -1 }], // how WebKitGTK reports it
+    [{ ...k("Unidentified", "c"), code: "KeyQ" }, null],
     [k("PageDown", "c"), { action: "cycle", step: 1 }],
     [k("PageUp", "c"), { action: "cycle", step: -1 }],
     [k("p", "c"), { action: "print" }],

@@ -1,10 +1,17 @@
 // The keyboard table: which action a key press asks for. The first matching
 // row wins; Shift is only tested where a row names it.
 
+// WebKitGTK names Shift+Tab (GTK's ISO_Left_Tab) "Unidentified"; its code still says Tab.
+function keyName(e) {
+  const key = String(e.key ?? "").toLowerCase();
+  if (key === "unidentified" && e.code === "Tab") return "tab";
+  return key;
+}
+
 export function keyAction(e) {
   const ctrl = !!(e.ctrlKey || e.metaKey);
   const shift = !!e.shiftKey;
-  const key = String(e.key ?? "").toLowerCase();
+  const key = keyName(e);
   if (ctrl) {
     if (key === "o" && !shift) return { action: "open" };
     if (key === "n" && !shift) return { action: "new" };
