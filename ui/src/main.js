@@ -127,6 +127,8 @@ async function init() {
   document.body.dataset.ready = "1";
 }
 
+// follow the system until the stored theme is known, so a dark desktop sees no light flash
+applyTheme();
 wire();
 updateToolbar();
 init();
