@@ -1,6 +1,7 @@
 #include "convert/docx.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -53,34 +54,48 @@ zip_int64_t findMainPart(zip_t* archive) {
     return -1;
 }
 
-Expected<std::string> readWhole(zip_t* archive, zip_int64_t index, uint64_t maxBytes) {
+struct FreeBytes {
+    void operator()(char* p) const { std::free(p); }
+};
+// Left uninitialised: zero-filling 20 MB costs more than converting it.
+struct Bytes {
+    std::unique_ptr<char, FreeBytes> data;
+    size_t size = 0;
+};
+
+Expected<Bytes> readWhole(zip_t* archive, zip_int64_t index, uint64_t maxBytes) {
     Member member(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
     if (!member) return fail(zip_error_strerror(zip_get_error(archive)));
 
     // The stated size only sizes the first buffer; the count below is what holds.
     constexpr uint64_t kFirstBufferCap = uint64_t{64} << 20;
-    uint64_t first = uint64_t{1} << 20;
+    uint64_t capacity = uint64_t{1} << 20;
     zip_stat_t st;
     if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-        first = std::min<uint64_t>(st.size, kFirstBufferCap) + 1;  // +1 so the end shows without growing
+        capacity = std::min<uint64_t>(st.size, kFirstBufferCap) + 1;  // +1 so the end shows without growing
     const uint64_t hardCap = maxBytes + 1;  // one byte past the bound tells that it was crossed
+    capacity = std::min(capacity, hardCap);
 
-    std::string data;
-    data.resize(std::min(first, hardCap));
-    uint64_t used = 0;
+    Bytes bytes;
+    bytes.data.reset(static_cast<char*>(std::malloc(capacity)));
+    if (!bytes.data) return fail("out of memory");
     for (;;) {
-        if (used == data.size()) {
-            if (used >= hardCap) return fail("word/document.xml is too large");
-            data.resize(std::min<uint64_t>(std::max<uint64_t>(used * 2, 1 << 20), hardCap));
+        if (bytes.size == capacity) {
+            if (capacity >= hardCap) return fail("word/document.xml is too large");
+            const uint64_t grown = std::min<uint64_t>(capacity * 2, hardCap);
+            char* p = static_cast<char*>(std::realloc(bytes.data.get(), grown));
+            if (!p) return fail("out of memory");
+            bytes.data.release();
+            bytes.data.reset(p);
+            capacity = grown;
         }
-        const zip_int64_t got = zip_fread(member.get(), data.data() + used, data.size() - used);
+        const zip_int64_t got = zip_fread(member.get(), bytes.data.get() + bytes.size, capacity - bytes.size);
         if (got < 0) return fail(zip_error_strerror(zip_file_get_error(member.get())));
         if (got == 0) break;
-        used += static_cast<uint64_t>(got);
-        if (used > maxBytes) return fail("word/document.xml is too large");
+        bytes.size += static_cast<size_t>(got);
+        if (bytes.size > maxBytes) return fail("word/document.xml is too large");
     }
-    data.resize(used);
-    return data;
+    return bytes;
 }
 
 }  // namespace
@@ -91,9 +106,9 @@ Expected<std::string> docxText(const std::string& path, uint64_t maxXmlBytes) {
     const zip_int64_t index = findMainPart(archive->get());
     if (index < 0) return fail(std::string(kMainPart) + " not found");
     auto xml = readWhole(archive->get(), index, maxXmlBytes);
-    if (!xml) return xml;
-    archive->reset();  // the text is ours now; let go of the file before converting
-    return documentXmlToText(*xml);
+    if (!xml) return fail(xml.error());
+    archive->reset();  // the bytes are ours now; let go of the file before converting
+    return documentXmlToTextInPlace(xml->data.get(), xml->size);
 }
 
 Expected<std::string> docxText(const std::string& path) { return docxText(path, kMaxDocumentXmlBytes); }

@@ -1,6 +1,9 @@
 // The text of word/document.xml: a fixed sequence of whole-text replacements.
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -117,6 +120,22 @@ bool isBlank(std::string_view line) {
     return true;
 }
 
+// The first "<" or ">" in [p, end), or end. Tags are short, so this runs for
+// most of the bytes of a document: sixteen at a time where the machine allows.
+const char* findAngle(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    for (; end - p >= 16; p += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close)));
+        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (p < end && *p != '<' && *p != '>') ++p;
+    return p;
+}
+
 // The tag xml[lt..gt] (both brackets included) as the first four steps see it.
 char replacementFor(std::string_view tag) {
     if (tag == "<w:tab/>" || tag == "</w:tc>") return '\t';
@@ -127,32 +146,46 @@ char replacementFor(std::string_view tag) {
 
 }  // namespace
 
-std::string squeezeBlankLines(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void squeezeBlankLinesInPlace(std::string& text) {
+    // The result is never longer than what has been read, so it is written over the text itself.
+    char* const base = text.data();
+    const size_t size = text.size();
+    size_t out = 0;
     bool keptAny = false;
     bool previousBlank = false;
     size_t pos = 0;
     for (;;) {
-        const size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        const char* nlPtr = static_cast<const char*>(std::memchr(base + pos, '\n', size - pos));
+        const size_t nl = nlPtr ? static_cast<size_t>(nlPtr - base) : size;
+        size_t lineEnd = nl;
+        while (lineEnd > pos && (base[lineEnd - 1] == ' ' || base[lineEnd - 1] == '\t')) --lineEnd;
+        const std::string_view line(base + pos, lineEnd - pos);
         const bool blank = isBlank(line);
         if (!blank) {
-            if (keptAny) out += '\n';
-            out.append(line);
+            if (keptAny) base[out++] = '\n';
+            std::memmove(base + out, line.data(), line.size());
+            out += line.size();
             keptAny = true;
         } else if (keptAny && !previousBlank) {
-            out += '\n';  // the separator before one empty line
+            base[out++] = '\n';  // the separator before one empty line
         }
         previousBlank = blank;
-        if (nl == std::string_view::npos) break;
+        if (!nlPtr) break;
         pos = nl + 1;
     }
+    text.resize(out);
+}
+
+std::string squeezeBlankLines(std::string_view text) {
+    std::string out(text);
+    squeezeBlankLinesInPlace(out);
     return out;
 }
 
-Expected<std::string> documentXmlToTextStepwise(std::string_view xml) {
+namespace {
+
+// Steps 1 to 5, each over the whole text in turn.
+Expected<std::string> replaceTags(std::string_view xml) {
     std::string text = replaceLiteral(xml, "<w:tab/>", '\t');
     text = replaceLiteral(text, "</w:tc>", '\t');
     auto paragraphs = paragraphEnd().replaceAll(text, "\n");
@@ -166,36 +199,67 @@ Expected<std::string> documentXmlToTextStepwise(std::string_view xml) {
     auto untagged = anyTag().replaceAll(all.substr(0, head), "");
     if (!untagged) return untagged;
     untagged->append(all.substr(head));
-    return squeezeBlankLines(decodeHtmlReferences(*untagged));
+    return untagged;
 }
 
-// One pass that gives the stepwise result whenever every "<" is closed by a
-// ">" before the next "<", as in any well-formed XML: then each tag is a span
-// of its own and the replacements cannot interact.
-Expected<std::string> documentXmlToText(std::string_view xml) {
-    std::string text;
-    text.reserve(xml.size() / 2);
-    size_t pos = 0;
-    for (;;) {
-        const size_t lt = xml.find('<', pos);
-        if (lt == std::string_view::npos) break;
-        text.append(xml, pos, lt - pos);
-        const size_t gt = xml.find('>', lt + 1);
-        if (gt == std::string_view::npos) {  // no pattern can match without a ">"
-            pos = lt;
+std::string finish(std::string text) {
+    if (text.find('&') != std::string::npos) text = decodeHtmlReferences(text);
+    squeezeBlankLinesInPlace(text);
+    return text;
+}
+
+}  // namespace
+
+Expected<std::string> documentXmlToTextStepwise(std::string_view xml) {
+    auto text = replaceTags(xml);
+    if (!text) return text;
+    return finish(std::move(*text));
+}
+
+// One pass that gives the stepwise result while every "<" is closed by a ">"
+// before the next "<", as in any well-formed XML: each tag is then a span of its
+// own and the replacements cannot interact. From the first "<" inside a tag on,
+// the steps run one by one; no match can reach back across that point.
+Expected<std::string> documentXmlToTextInPlace(char* xml, size_t size) {
+    char* out = xml;
+    const char* in = xml;
+    const char* const end = xml + size;
+    while (in < end) {
+        const char* lt = in;
+        if (*lt != '<') {
+            lt = static_cast<const char*>(std::memchr(in, '<', end - in));
+            if (!lt) lt = end;
+            std::memmove(out, in, lt - in);
+            out += lt - in;
+            if (lt == end) break;
+        }
+        const char* gt = findAngle(lt + 1, end);
+        if (gt == end) {  // no ">" follows, so nothing here can match
+            std::memmove(out, lt, end - lt);
+            out += end - lt;
             break;
         }
+        if (*gt == '<') {
+            auto rest = replaceTags(std::string_view(lt, end - lt));
+            if (!rest) return rest;
+            std::string text(xml, out - xml);
+            text += *rest;
+            return finish(std::move(text));
+        }
         if (gt == lt + 1) {  // "<>" is not a tag
-            text += '<';
-            pos = lt + 1;
+            *out++ = '<';
+            in = lt + 1;
             continue;
         }
-        if (std::memchr(xml.data() + lt + 1, '<', gt - lt - 1)) return documentXmlToTextStepwise(xml);
-        if (const char c = replacementFor(xml.substr(lt, gt - lt + 1))) text += c;
-        pos = gt + 1;
+        if (const char c = replacementFor(std::string_view(lt, gt - lt + 1))) *out++ = c;
+        in = gt + 1;
     }
-    text.append(xml.substr(pos));
-    return squeezeBlankLines(decodeHtmlReferences(text));
+    return finish(std::string(xml, out - xml));
+}
+
+Expected<std::string> documentXmlToText(std::string_view xml) {
+    std::string scratch(xml);
+    return documentXmlToTextInPlace(scratch.data(), scratch.size());
 }
 
 }  // namespace fq
