@@ -1,0 +1,137 @@
+#include "convert/markdown.hpp"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "convert/heading_ids.hpp"
+#include "convert/html_cutter.hpp"
+#include "convert/link_rewrite.hpp"
+#include "documents/paths.hpp"
+
+namespace fq {
+namespace {
+
+// Raw HTML and every link scheme are written out; active content is cut afterwards.
+constexpr int kOptions = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES;
+
+struct Extensions {
+    std::vector<cmark_syntax_extension*> list;
+    Extensions() {
+        cmark_gfm_core_extensions_ensure_registered();
+        for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
+            if (cmark_syntax_extension* e = cmark_find_syntax_extension(name)) list.push_back(e);
+        }
+    }
+};
+
+const Extensions& extensions() {
+    static const Extensions e;
+    return e;
+}
+
+struct ParserFree {
+    void operator()(cmark_parser* p) const { cmark_parser_free(p); }
+};
+struct NodeFree {
+    void operator()(cmark_node* n) const { cmark_node_free(n); }
+};
+struct RenderedFree {
+    void operator()(char* s) const { cmark_get_default_mem_allocator()->free(s); }
+};
+using NodePtr = std::unique_ptr<cmark_node, NodeFree>;
+
+std::string escapeHtml(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The source text of a heading; for a setext heading over several lines, its last line.
+std::string_view headingSource(cmark_node* heading) {
+    const char* content = cmark_node_get_string_content(heading);
+    std::string_view text = content ? std::string_view(content) : std::string_view{};
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (const size_t nl = text.rfind('\n'); nl != std::string_view::npos) text.remove_prefix(nl + 1);
+    return text;
+}
+
+// Each heading's inlines move into a custom inline that writes the heading
+// tag with its id, inside a custom block that takes the heading's place. The
+// old heading nodes are returned: its inlines still point into their text.
+std::vector<NodePtr> addHeadingIds(cmark_node* document) {
+    std::vector<cmark_node*> headings;
+    {
+        cmark_iter* iter = cmark_iter_new(document);
+        cmark_event_type ev;
+        while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+            cmark_node* node = cmark_iter_get_node(iter);
+            if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_HEADING) headings.push_back(node);
+        }
+        cmark_iter_free(iter);
+    }
+
+    std::vector<NodePtr> detached;
+    detached.reserve(headings.size());
+    HeadingIds ids;
+    std::string open;
+    for (cmark_node* heading : headings) {
+        const std::string id = ids.next(headingSource(heading));
+        const char level = static_cast<char>('0' + cmark_node_get_heading_level(heading));
+        open.assign("<h").append(1, level).append(" id=\"").append(id).append("\">");
+        const char close[] = {'<', '/', 'h', level, '>', '\0'};
+
+        cmark_node* block = cmark_node_new(CMARK_NODE_CUSTOM_BLOCK);
+        cmark_node* tag = cmark_node_new(CMARK_NODE_CUSTOM_INLINE);
+        cmark_node_set_on_enter(tag, open.c_str());
+        cmark_node_set_on_exit(tag, close);
+        while (cmark_node* child = cmark_node_first_child(heading)) cmark_node_append_child(tag, child);
+        cmark_node_append_child(block, tag);
+        cmark_node_replace(heading, block);
+        detached.emplace_back(heading);
+    }
+    return detached;
+}
+
+}  // namespace
+
+std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
+    if (markdown.empty()) return {};
+    const Extensions& ext = extensions();
+    std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(kOptions));
+    if (!parser) return "<pre>" + escapeHtml("the Markdown converter could not start") + "</pre>";
+    for (cmark_syntax_extension* e : ext.list) cmark_parser_attach_syntax_extension(parser.get(), e);
+    cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
+    NodePtr document(cmark_parser_finish(parser.get()));
+    if (!document) return "<pre>" + escapeHtml("the Markdown converter could not read this text") + "</pre>";
+
+    const std::vector<NodePtr> oldHeadings = addHeadingIds(document.get());
+    std::unique_ptr<char, RenderedFree> rendered(
+        cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get())));
+    if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
+
+    // Rewriting can change how a tag reads (it drops quotes and spaces from
+    // addresses), so the cut runs again on the final text.
+    const std::string cut = cutActiveContent(rendered.get());
+    return cutActiveContent(rewriteLocalLinks(cut, folder));
+}
+
+Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path) {
+    std::string folder;
+    if (Expected<std::string> cleaned = cleanAbs(path)) folder = dirName(*cleaned);
+    return nlohmann::ordered_json(renderMarkdown(markdown, folder));
+}
+
+}  // namespace fq
