@@ -91,17 +91,21 @@ private:
     // comment up to the first '>'. Kept when both end at the same place;
     // otherwise the opener goes, so both readings see the same markup.
     void cdata() {
-        const size_t body = r_ + 9;
-        const size_t gt = text().find('>', body);
-        const size_t close = text().find("]]>", body);
-        const bool agree = (gt == std::string_view::npos && close == std::string_view::npos) ||
-                           (close != std::string_view::npos && gt == close + 2);
-        if (agree) {
-            keep(close == std::string_view::npos ? n_ : close + 3);
+        if (const size_t end = cdataEndIfReadingsAgree(r_)) {
+            keep(end);
         } else {
-            drop(body);
+            drop(r_ + 9);
             rereadLt();
         }
+    }
+
+    // text[at] starts "<![CDATA[": where both readings end it, or 0 when they differ.
+    size_t cdataEndIfReadingsAgree(size_t at) const {
+        const size_t gt = text().find('>', at + 9);
+        const size_t close = text().find("]]>", at + 9);
+        if (gt == std::string_view::npos && close == std::string_view::npos) return n_;
+        if (close != std::string_view::npos && gt == close + 2) return close + 3;
+        return 0;
     }
 
     void startTag() {
@@ -250,7 +254,8 @@ private:
                 if (text().compare(q, 4, "<!--") == 0) {
                     e = commentEnd(text(), q + 4);
                 } else if (text().compare(q + 2, 7, "[CDATA[") == 0) {
-                    return false;
+                    e = cdataEndIfReadingsAgree(q);
+                    if (e == 0) return false;
                 } else {
                     e = bogusCommentEnd(text(), q + 2);
                 }

@@ -2,6 +2,7 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+#include <cmark-gfm/node.h>  // the heading's source text and its length (not always terminated)
 
 #include <cstring>
 #include <memory>
@@ -61,8 +62,10 @@ std::string escapeHtml(std::string_view s) {
 
 // The source text of a heading; for a setext heading over several lines, its last line.
 std::string_view headingSource(cmark_node* heading) {
-    const char* content = cmark_node_get_string_content(heading);
-    std::string_view text = content ? std::string_view(content) : std::string_view{};
+    const cmark_strbuf& content = heading->content;
+    std::string_view text = content.size > 0 ? std::string_view(reinterpret_cast<const char*>(content.ptr),
+                                                                static_cast<size_t>(content.size))
+                                             : std::string_view{};
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     if (const size_t nl = text.rfind('\n'); nl != std::string_view::npos) text.remove_prefix(nl + 1);
     return text;
