@@ -1,0 +1,352 @@
+// Drives the real Folioquill under WebKitWebDriver. Every launch gets its own
+// home, XDG folders, runtime folder and driver port, and leaves no process
+// and no folder behind.
+import { spawn, spawnSync, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync, openSync, closeSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { Builder, Key } from "selenium-webdriver";
+
+export { Key };
+
+export const binary =
+  process.env.FOLIOQUILL_BINARY || fileURLToPath(new URL("../../build/folioquill", import.meta.url));
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Processes still alive when the test process ends for any reason.
+const live = new Set();
+process.on("exit", () => {
+  for (const pid of live) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // gone already
+    }
+  }
+});
+
+// A fresh user: HOME, XDG folders, a private runtime folder and silent audio.
+export class Home {
+  constructor() {
+    this.root = mkdtempSync(join(tmpdir(), "fq-e2e-"));
+    this.home = join(this.root, "home");
+    this.dataHome = join(this.root, "data");
+    this.configHome = join(this.root, "config");
+    this.runtime = join(this.root, "run");
+    this.docs = join(this.root, "docs");
+    for (const d of [this.home, this.dataHome, this.configHome, this.docs]) mkdirSync(d, { recursive: true });
+    mkdirSync(this.runtime, { mode: 0o700 });
+    // GStreamer and WebKit talk to ALSA when a media element appears; a null
+    // device keeps them from complaining about the missing sound card.
+    this.alsaConfig = join(this.root, "asound.conf");
+    writeFileSync(this.alsaConfig, "pcm.!default { type null }\nctl.!default { type hw card 0 }\n");
+    this.env = {
+      ...process.env,
+      HOME: this.home,
+      XDG_DATA_HOME: this.dataHome,
+      XDG_CONFIG_HOME: this.configHome,
+      XDG_CACHE_HOME: join(this.root, "cache"),
+      XDG_RUNTIME_DIR: this.runtime,
+      GSETTINGS_BACKEND: "memory",
+      ALSA_CONFIG_PATH: this.alsaConfig,
+      NO_AT_BRIDGE: "1",
+      FOLIOQUILL_AUTOMATION: "1",
+    };
+    delete this.env.DBUS_SESSION_BUS_ADDRESS;
+  }
+
+  get cfgDir() {
+    return join(this.configHome, "Folioquill");
+  }
+  get uiDir() {
+    return join(this.dataHome, "Folioquill", "ui");
+  }
+  get stateFile() {
+    return join(this.cfgDir, "state.json");
+  }
+
+  // Writes a document under docs/ (or an absolute path) and answers its path.
+  file(name, content) {
+    const path = name.startsWith("/") ? name : join(this.docs, name);
+    mkdirSync(dirname(path), { recursive: true });
+    writeFileSync(path, content);
+    return path;
+  }
+
+  folder(name) {
+    const path = join(this.docs, name);
+    mkdirSync(path, { recursive: true });
+    return path;
+  }
+
+  readState() {
+    try {
+      return JSON.parse(readFileSync(this.stateFile, "utf8"));
+    } catch {
+      return undefined;
+    }
+  }
+
+  // Waits until state.json satisfies the test (the page saves 400 ms after a change).
+  async waitState(test, timeout = 5000) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      last = this.readState();
+      if (last !== undefined && test(last)) return last;
+      await sleep(50);
+    }
+    throw new Error("state.json never matched; last: " + JSON.stringify(last));
+  }
+
+  cleanup() {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    // a zombie has ended; only its parent's wait is missing
+    return stat.slice(stat.lastIndexOf(")") + 2)[0] !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+async function waitGone(pid, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (!alive(pid)) return true;
+    await sleep(25);
+  }
+  return !alive(pid);
+}
+
+async function stop(pid, graceMs = 2000) {
+  if (!pid || !alive(pid)) return;
+  try {
+    process.kill(pid, "SIGTERM");
+  } catch {
+    return;
+  }
+  if (await waitGone(pid, graceMs)) return;
+  try {
+    process.kill(pid, "SIGKILL");
+  } catch {
+    return;
+  }
+  await waitGone(pid, 2000);
+}
+
+function childrenOf(pid) {
+  const out = [];
+  try {
+    for (const line of execFileSync("ps", ["-o", "pid=", "--ppid", String(pid)], { encoding: "utf8" }).split("\n")) {
+      const n = Number.parseInt(line.trim(), 10);
+      if (n > 0) out.push(n);
+    }
+  } catch {
+    // ps answers 1 when there are none
+  }
+  return out;
+}
+
+// One WebKitWebDriver and one session of the program on a given home.
+export class App {
+  constructor(home) {
+    this.home = home;
+    this.driver = null;
+    this.driverProc = null;
+    this.pid = 0;
+    this.log = join(home.root, `driver-${Date.now()}.log`);
+  }
+
+  async start({ args = [], cwd = home => home.docs } = {}) {
+    const port = await freePort();
+    const fd = openSync(this.log, "a");
+    try {
+      this.driverProc = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+        env: this.home.env,
+        cwd: typeof cwd === "function" ? cwd(this.home) : cwd,
+        stdio: ["ignore", fd, fd],
+      });
+    } finally {
+      closeSync(fd);
+    }
+    live.add(this.driverProc.pid);
+    await this.waitDriver(port);
+    const caps = {
+      browserName: "folioquill",
+      "webkitgtk:browserOptions": { binary, args },
+    };
+    this.driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build();
+    [this.pid] = childrenOf(this.driverProc.pid);
+    if (this.pid) live.add(this.pid);
+    await this.waitReady();
+    return this;
+  }
+
+  async waitDriver(port) {
+    const end = Date.now() + 15000;
+    while (Date.now() < end) {
+      if (this.driverProc.exitCode !== null) break;
+      try {
+        const r = await fetch(`http://127.0.0.1:${port}/status`);
+        if (r.ok) return;
+      } catch {
+        // not listening yet
+      }
+      await sleep(50);
+    }
+    throw new Error("WebKitWebDriver did not start:\n" + this.driverLog());
+  }
+
+  driverLog() {
+    try {
+      return readFileSync(this.log, "utf8");
+    } catch {
+      return "";
+    }
+  }
+
+  // The page's start sequence marks the body once the documents are open.
+  async waitReady(timeout = 20000) {
+    await this.driver.wait(
+      () => this.driver.executeScript("return !!document.body && document.body.dataset.ready === '1'"),
+      timeout,
+      "the page's start sequence did not finish",
+    );
+  }
+
+  // Runs a function body in the page and answers its result.
+  run(body, ...args) {
+    return this.driver.executeScript(body, ...args);
+  }
+
+  // Awaits an async function body in the page. A rejection comes back as
+  // { thrown } because a bare string rejection cannot cross WebDriver.
+  async runAsync(body, ...args) {
+    const r = await this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const args = Array.prototype.slice.call(arguments, 0, -1);
+       (async (...a) => { ${body} })(...args).then(
+         (value) => done({ value: value === undefined ? null : value }),
+         (e) => done({ thrown: e && e.message !== undefined ? "Error: " + e.message : String(e) }));`,
+      ...args,
+    );
+    if (r && "thrown" in r) throw new Error("page script failed: " + r.thrown);
+    return r.value;
+  }
+
+  // Calls a host function with exactly these arguments and answers
+  // { ok, value } or { ok: false, error, type, hasMessage }.
+  call(name, ...args) {
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const name = arguments[0], args = arguments[1];
+       let p;
+       try { p = window[name].apply(window, args); } catch (e) { done({ ok: false, error: "threw: " + e, type: "throw" }); return; }
+       Promise.resolve(p).then(
+         (v) => done({ ok: true, value: v === undefined ? null : v }),
+         (e) => done({ ok: false, type: typeof e, hasMessage: e !== null && typeof e === "object" && "message" in e,
+                       error: typeof e === "string" ? e : String(e && e.message !== undefined ? e.message : e) }));`,
+      name,
+      args,
+    );
+  }
+
+  // The tab bar as the page shows it.
+  tabs() {
+    return this.run(`return Array.from(document.querySelectorAll("#tabbar .tab")).map((b) => ({
+      name: b.querySelector(".nm").textContent, path: b.title, active: b.classList.contains("active") }));`);
+  }
+
+  async activeName() {
+    const t = (await this.tabs()).find((x) => x.active);
+    return t ? t.name : null;
+  }
+
+  // Presses a key with modifiers held, as a user does.
+  async press(key, ...modifiers) {
+    let a = this.driver.actions();
+    for (const m of modifiers) a = a.keyDown(m);
+    a = a.keyDown(key).keyUp(key);
+    for (const m of [...modifiers].reverse()) a = a.keyUp(m);
+    await a.perform();
+  }
+
+  // The title of the program's native window, as the window manager sees it.
+  windowTitle() {
+    const ids = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(this.pid)], { encoding: "utf8" });
+    const id = ids.stdout.trim().split("\n")[0];
+    if (!id) throw new Error("no window of pid " + this.pid);
+    return execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).replace(/\n$/, "");
+  }
+
+  // Ends the session; the program must end with it. Whatever is still
+  // running afterwards is ended by its pid.
+  async quit() {
+    let error = null;
+    if (this.driver) {
+      try {
+        await this.driver.quit();
+      } catch (e) {
+        error = e;
+      }
+      this.driver = null;
+    }
+    const endedByItself = this.pid ? await waitGone(this.pid, 5000) : true;
+    if (this.pid) {
+      await stop(this.pid);
+      live.delete(this.pid);
+    }
+    if (this.driverProc) {
+      for (const child of childrenOf(this.driverProc.pid)) await stop(child);
+      await stop(this.driverProc.pid);
+      live.delete(this.driverProc.pid);
+      this.driverProc = null;
+    }
+    return { error, endedByItself };
+  }
+}
+
+// Starts the program on a home and waits for its page.
+export async function launch(home, options = {}) {
+  const app = new App(home);
+  try {
+    await app.start(options);
+  } catch (e) {
+    const log = app.driverLog();
+    await app.quit();
+    if (log) e.message += "\n--- driver and program output ---\n" + log;
+    throw e;
+  }
+  return app;
+}
+
+// Runs the program without a window: no display, no automation.
+export function runPlain(home, args, { env = {} } = {}) {
+  const e = { ...home.env, ...env };
+  delete e.DISPLAY;
+  delete e.WAYLAND_DISPLAY;
+  delete e.FOLIOQUILL_AUTOMATION;
+  return spawnSync(binary, args, { env: e, cwd: home.docs, encoding: "utf8", timeout: 20000 });
+}
+
+export { sleep, alive, existsSync };
