@@ -52,3 +52,20 @@ set_source_files_properties(${FQ_PAGE_FILES_CPP} PROPERTIES OBJECT_DEPENDS "${FQ
 add_library(fq_page_files STATIC ${FQ_PAGE_FILES_CPP})
 target_link_libraries(fq_page_files PUBLIC fq_base)
 add_dependencies(fq_page_files fq_page)
+
+# The window icon travels inside the program as well.
+set(FQ_ICON_CPP ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
+file(WRITE ${FQ_ICON_CPP}.in
+"// Generated: the window icon (PNG) embedded in the program.
+#include <string_view>
+
+asm(\".section .rodata\\n.balign 16\\n.global fq_icon\\n.hidden fq_icon\\n.global fq_icon_end\\n.hidden fq_icon_end\\nfq_icon:\\n.incbin \\\"${CMAKE_SOURCE_DIR}/packaging/folioquill.png\\\"\\nfq_icon_end:\\n.previous\\n\");
+extern \"C\" const char fq_icon[];
+extern \"C\" const char fq_icon_end[];
+namespace fq {
+std::string_view windowIconPng() { return {fq_icon, static_cast<size_t>(fq_icon_end - fq_icon)}; }
+}  // namespace fq
+")
+configure_file(${FQ_ICON_CPP}.in ${FQ_ICON_CPP} COPYONLY)
+set_source_files_properties(${FQ_ICON_CPP} PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/folioquill.png)
+target_sources(fq_page_files PRIVATE ${FQ_ICON_CPP})

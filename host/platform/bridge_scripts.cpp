@@ -13,19 +13,22 @@ std::string pageWorldScript(const std::vector<std::string>& names) {
   const pending = new Map();
   let next = 1;
   const doc = document;
+  // An answer is "<id>\n<1|0><JSON text or error text>": one parse of the value, no re-encoding.
   doc.addEventListener("fq-host-answer", (e) => {
-    if (typeof e.detail !== "string") return;
-    let a;
-    try { a = JSON.parse(e.detail); } catch (_) { return; }
-    const p = pending.get(a.id);
-    if (!p) return;
-    pending.delete(a.id);
-    if (a.ok) {
+    const d = e.detail;
+    if (typeof d !== "string") return;
+    const nl = d.indexOf("\n");
+    const id = Number(d.slice(0, nl));
+    const p = pending.get(id);
+    if (nl < 0 || !p) return;
+    pending.delete(id);
+    const body = d.slice(nl + 2);
+    if (d[nl + 1] === "1") {
       let v;
-      try { v = JSON.parse(a.value); } catch (err) { p.reject(String(err)); return; }
+      try { v = JSON.parse(body); } catch (err) { p.reject(String(err)); return; }
       p.resolve(v);
     } else {
-      p.reject(String(a.error));
+      p.reject(body);
     }
   });
   for (const name of )JS" + list + R"JS() {
@@ -33,7 +36,7 @@ std::string pageWorldScript(const std::vector<std::string>& names) {
       return new Promise((resolve, reject) => {
         const id = next++;
         pending.set(id, { resolve, reject });
-        const detail = JSON.stringify({ id, message: JSON.stringify({ name, args }) });
+        const detail = id + "\n" + JSON.stringify({ name, args });
         doc.dispatchEvent(new CustomEvent("fq-host-call", { detail }));
       });
     };
@@ -50,18 +53,20 @@ std::string relayWorldScript(const std::string& handlerName, const std::string& 
   const page = )JS" + page + R"JS(;
   const post = window.webkit.messageHandlers[)JS" + handler + R"JS(];
   const doc = document;
-  const answer = (id, fields) => {
-    doc.dispatchEvent(new CustomEvent("fq-host-answer", { detail: JSON.stringify(Object.assign({ id }, fields)) }));
+  const answer = (id, ok, body) => {
+    doc.dispatchEvent(new CustomEvent("fq-host-answer", { detail: id + "\n" + (ok ? "1" : "0") + body }));
   };
+  // A call is "<id>\n<JSON message>".
   doc.addEventListener("fq-host-call", (e) => {
     if (location.href.split("#")[0] !== page) return;
-    if (typeof e.detail !== "string") return;
-    let call;
-    try { call = JSON.parse(e.detail); } catch (_) { return; }
-    if (typeof call.id !== "number" || typeof call.message !== "string") return;
-    post.postMessage(call.message).then(
-      (value) => answer(call.id, { ok: true, value }),
-      (err) => answer(call.id, { ok: false, error: err && err.message !== undefined ? err.message : String(err) }));
+    const d = e.detail;
+    if (typeof d !== "string") return;
+    const nl = d.indexOf("\n");
+    const id = Number(d.slice(0, nl));
+    if (nl < 0 || !Number.isSafeInteger(id)) return;
+    post.postMessage(d.slice(nl + 1)).then(
+      (value) => answer(id, true, String(value)),
+      (err) => answer(id, false, err && err.message !== undefined ? String(err.message) : String(err)));
   });
 })();)JS";
 }

@@ -18,6 +18,18 @@ std::string withoutFragment(const char* uri) {
     return hash == std::string::npos ? s : s.substr(0, hash);
 }
 
+void setWindowIcon(GtkWindow* window, std::string_view png) {
+    GInputStream* in = g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_stream(in, nullptr, nullptr);
+    g_object_unref(in);
+    if (icon) {
+        gtk_window_set_icon(window, icon);
+        g_object_unref(icon);
+    } else {
+        gtk_window_set_icon_name(window, "folioquill");
+    }
+}
+
 }  // namespace
 
 struct WebViewHost::Impl {
@@ -178,7 +190,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     gtk_window_set_title(GTK_WINDOW(impl->window), options.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(impl->window), options.width, options.height);
     gtk_window_set_position(GTK_WINDOW(impl->window), GTK_WIN_POS_CENTER);
-    gtk_window_set_icon_name(GTK_WINDOW(impl->window), "folioquill");
+    setWindowIcon(GTK_WINDOW(impl->window), options.iconPng);
     gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
 
     g_signal_connect(impl->view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), impl.get());

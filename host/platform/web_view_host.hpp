@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/expected.hpp"
 #include "shell/app.hpp"
@@ -19,6 +20,7 @@ struct WebViewOptions {
     std::string dataDir;
     std::string pageURL;  // the only document the main frame may show
     bool automation = false;
+    std::string_view iconPng;
 };
 
 class WebViewHost : public WindowServices {

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     options.dataDir = app.folders.dataDir;
     options.pageURL = fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
+    options.iconPng = windowIconPng();
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
     app.window = host->get();

@@ -19,6 +19,9 @@ struct PageFileData {
 // The embedded table, sorted by path.
 std::span<const PageFileData> pageFiles();
 
+// The window icon, a 256x256 PNG.
+std::string_view windowIconPng();
+
 // Writes every file under uiDir (folders 0755, files 0644), whether or not it changed.
 Status extractUI(const std::string& uiDir, std::span<const PageFileData> files);
 
