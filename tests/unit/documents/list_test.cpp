@@ -87,7 +87,9 @@ TEST(ListDir, WhatIsLeftOut) {
         EXPECT_EQ(namesOf(*r), c.names);
         if (c.allFiles) {
             for (const auto& e : (*r)["entries"]) {
-                if (e["name"] == "setup.exe" || e["name"] == "build") EXPECT_EQ(e["kind"], "other");
+                if (e["name"] == "setup.exe" || e["name"] == "build") {
+                    EXPECT_EQ(e["kind"], "other");
+                }
             }
         }
     }
