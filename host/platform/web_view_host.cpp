@@ -109,6 +109,13 @@ struct WebViewHost::Impl {
         if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_load_uri(view, impl->pageURL.c_str());
     }
 
+    // A request to close the view (window.close(), or a WebDriver session
+    // ending) closes the window the way its close button does.
+    static void onCloseRequest(WebKitWebView*, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (impl->window) gtk_window_close(GTK_WINDOW(impl->window));
+    }
+
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
     static gboolean onActivated(GtkWidget*, GParamSpec*, gpointer self) {
@@ -196,6 +203,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     g_signal_connect(impl->view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), impl.get());
     g_signal_connect(impl->view, "load-changed", G_CALLBACK(Impl::onLoadChanged), impl.get());
     g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
+    g_signal_connect(impl->view, "close", G_CALLBACK(Impl::onCloseRequest), impl.get());
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());
     g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::onDestroy), impl.get());
 
