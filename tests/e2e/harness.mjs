@@ -16,6 +16,19 @@ export const binary =
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// FQ_E2E_TRACE=1 prints each step of a launch, to see where a run hangs.
+const trace = process.env.FQ_E2E_TRACE ? (...m) => console.error(new Date().toISOString(), ...m) : () => {};
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise,
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(what + " took longer than " + ms + " ms")), ms);
+    }),
+  ]).finally(() => clearTimeout(timer));
+}
+
 // Processes still alive when the test process ends for any reason.
 const live = new Set();
 process.on("exit", () => {
@@ -41,6 +54,7 @@ export class Home {
     mkdirSync(this.runtime, { mode: 0o700 });
     // GStreamer and WebKit talk to ALSA when a media element appears; a null
     // device keeps them from complaining about the missing sound card.
+    this.apps = [];
     this.alsaConfig = join(this.root, "asound.conf");
     writeFileSync(this.alsaConfig, "pcm.!default { type null }\nctl.!default { type hw card 0 }\n");
     this.env = {
@@ -102,8 +116,10 @@ export class Home {
     throw new Error("state.json never matched; last: " + JSON.stringify(last));
   }
 
-  cleanup() {
-    rmSync(this.root, { recursive: true, force: true });
+  // Ends every program started on this home, then removes the home.
+  async cleanup() {
+    for (const app of this.apps.splice(0)) await app.quit();
+    rmSync(this.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 }
 
@@ -167,6 +183,12 @@ function childrenOf(pid) {
   return out;
 }
 
+function descendantsOf(pid) {
+  const out = [];
+  for (const child of childrenOf(pid)) out.push(child, ...descendantsOf(child));
+  return out;
+}
+
 // One WebKitWebDriver and one session of the program on a given home.
 export class App {
   constructor(home) {
@@ -190,15 +212,21 @@ export class App {
       closeSync(fd);
     }
     live.add(this.driverProc.pid);
+    trace("driver", this.driverProc.pid, "port", port);
     await this.waitDriver(port);
+    trace("driver listening");
     const caps = {
       browserName: "folioquill",
       "webkitgtk:browserOptions": { binary, args },
     };
-    this.driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build();
+    const building = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build();
+    this.driver = await withTimeout(building, 60000, "starting the session");
     [this.pid] = childrenOf(this.driverProc.pid);
     if (this.pid) live.add(this.pid);
+    trace("session", this.pid);
+    await this.driver.manage().setTimeouts({ script: 20000 });
     await this.waitReady();
+    trace("page ready");
     return this;
   }
 
@@ -303,25 +331,31 @@ export class App {
   // running afterwards is ended by its pid.
   async quit() {
     let error = null;
+    const i = this.home.apps.indexOf(this);
+    if (i >= 0) this.home.apps.splice(i, 1);
+    // The driver, the program and WebKit's helper processes, found before
+    // anything ends, since helpers lose their parent when the program goes.
+    const tree = this.driverProc ? descendantsOf(this.driverProc.pid) : [];
     if (this.driver) {
+      trace("quit", this.pid);
       try {
-        await this.driver.quit();
+        await withTimeout(this.driver.quit(), 20000, "ending the session");
       } catch (e) {
         error = e;
       }
       this.driver = null;
     }
     const endedByItself = this.pid ? await waitGone(this.pid, 5000) : true;
-    if (this.pid) {
-      await stop(this.pid);
-      live.delete(this.pid);
+    for (const pid of tree) {
+      if (!(await waitGone(pid, 3000))) await stop(pid);
+      live.delete(pid);
     }
     if (this.driverProc) {
-      for (const child of childrenOf(this.driverProc.pid)) await stop(child);
       await stop(this.driverProc.pid);
       live.delete(this.driverProc.pid);
       this.driverProc = null;
     }
+    trace("quit done", endedByItself);
     return { error, endedByItself };
   }
 }
@@ -329,6 +363,7 @@ export class App {
 // Starts the program on a home and waits for its page.
 export async function launch(home, options = {}) {
   const app = new App(home);
+  home.apps.push(app);
   try {
     await app.start(options);
   } catch (e) {

@@ -1,0 +1,143 @@
+// Start-up with files and folders, the start arguments, and what survives a
+// restart: tabs, the active tab and the theme.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
+import { basename } from "node:path";
+import { Home, launch, Key, alive } from "./harness.mjs";
+
+test("files and folders on the command line: tabs in order, last active, first folder in the sidebar", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const a = home.file("one/a.md", "# Alpha\n");
+  const b = home.file("b.txt", "plain\n");
+  const c = home.file("two/c.md", "# Gamma\n");
+  home.file("one/notes.txt", "in the first folder\n");
+  const first = home.folder("one");
+  const second = home.folder("two");
+  const missing = home.docs + "/missing.md";
+
+  const app = await launch(home, { args: [a, first, b, second, missing, c] });
+
+  assert.deepEqual(
+    (await app.tabs()).map((x) => [x.path, x.active]),
+    [
+      [a, false],
+      [b, false],
+      [c, true],
+    ],
+  );
+  assert.equal(app.windowTitle(), "c.md – Folioquill");
+
+  const side = await app.run(`return {
+    name: document.getElementById("folderName").textContent,
+    title: document.getElementById("folderName").title,
+    rows: Array.from(document.querySelectorAll("#tree .row")).map((r) => r.dataset.path) }`);
+  assert.equal(side.name, "one");
+  assert.equal(side.title, first);
+  assert.ok(side.rows.includes(home.docs + "/one/notes.txt"), JSON.stringify(side.rows));
+
+  const args = await app.call("lkArgs");
+  assert.ok(args.ok);
+  // WebDriver does not keep the order of keys, so it is read in the page.
+  assert.deepEqual(await app.runAsync(`return Object.keys(await lkArgs())`), ["files", "folder", "types"]);
+  assert.deepEqual(args.value, { files: [a, b, c], folder: first, types: false });
+
+  // The answer is built anew at each call from what still exists.
+  rmSync(b);
+  assert.deepEqual((await app.call("lkArgs")).value, { files: [a, c], folder: first, types: false });
+});
+
+test("a restart restores the tabs, the active tab and the theme; files on the command line replace them", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const paths = ["a.md", "b.txt", "c.md"].map((n) => home.file(n, n + "\n"));
+
+  let app = await launch(home, { args: paths });
+  const before = await app.run(`return document.documentElement.getAttribute("data-theme")`);
+  const flipped = before === "dark" ? "light" : "dark";
+  await app.press("2", Key.CONTROL);
+  await app.run(`document.getElementById("btn-theme").click()`);
+  assert.equal(await app.run(`return document.documentElement.getAttribute("data-theme")`), flipped);
+  await home.waitState((s) => s.active === 1 && s.tabs.length === 3 && s.theme === flipped);
+  await app.quit();
+
+  app = await launch(home);
+  try {
+    assert.deepEqual(
+      (await app.tabs()).map((x) => [x.path, x.active]),
+      [
+        [paths[0], false],
+        [paths[1], true],
+        [paths[2], false],
+      ],
+    );
+    assert.equal(await app.run(`return document.documentElement.getAttribute("data-theme")`), flipped);
+    const stored = await app.call("lkStateGet");
+    assert.equal(stored.value.theme, flipped);
+    assert.deepEqual(stored.value.tabs, paths);
+    assert.deepEqual((await app.call("lkArgs")).value, { files: [], folder: "", types: false });
+  } finally {
+    await app.quit();
+  }
+
+  // Files named on the command line open alone; the next save forgets the old tabs.
+  const d = home.file("d.md", "# Delta\n");
+  app = await launch(home, { args: [d] });
+  try {
+    assert.deepEqual(
+      (await app.tabs()).map((x) => [x.path, x.active]),
+      [[d, true]],
+    );
+    await home.waitState((s) => s.tabs.length === 1 && s.tabs[0] === d && s.active === 0);
+  } finally {
+    await app.quit();
+  }
+});
+
+test("a stored active index beyond the restored tabs activates the last; tabs that no longer open vanish", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const a = home.file("a.md", "a\n");
+  const b = home.file("b.md", "b\n");
+  const gone = home.docs + "/gone.md";
+  // The page writes its own record; this one is what an earlier run could have left.
+  home.file(home.stateFile, JSON.stringify({ tabs: [a, gone, b], active: 7, theme: "dark", extra: { kept: true } }));
+
+  const app = await launch(home);
+  assert.deepEqual(
+    (await app.tabs()).map((x) => [basename(x.path), x.active]),
+    [
+      ["a.md", false],
+      ["b.md", true],
+    ],
+  );
+  assert.equal(await app.run(`return document.getElementById("toast").classList.contains("hidden")`), true);
+  const saved = await home.waitState((s) => s.tabs.length === 2);
+  assert.deepEqual(saved.tabs, [a, b]);
+  assert.equal(saved.active, 1);
+  assert.deepEqual(saved.extra, { kept: true });
+});
+
+test("a damaged state.json reads as {} and the welcome screen shows", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  home.file(home.stateFile, '{"tabs": ["/etc/hostname"], "active": ');
+
+  const app = await launch(home);
+  assert.deepEqual((await app.call("lkStateGet")).value, {});
+  assert.deepEqual(await app.tabs(), []);
+  assert.equal(await app.run(`return document.getElementById("welcome").classList.contains("hidden")`), false);
+  assert.equal(app.windowTitle(), "Folioquill");
+});
+
+test("ending the WebDriver session ends the program", { todo: "the host ignores the web view's close request" }, async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const app = await launch(home);
+  const pid = app.pid;
+  const { error, endedByItself } = await app.quit();
+  assert.equal(alive(pid), false);
+  assert.equal(endedByItself, true);
+  assert.equal(error, null, "the session did not end cleanly: " + (error && error.name));
+});
