@@ -2,7 +2,7 @@
 // restart: tabs, the active tab and the theme.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
+import { rmSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { basename } from "node:path";
 import { Home, launch, Key, alive } from "./harness.mjs";
 
@@ -131,7 +131,7 @@ test("a damaged state.json reads as {} and the welcome screen shows", async (t) 
   assert.equal(app.windowTitle(), "Folioquill");
 });
 
-test("ending the WebDriver session ends the program", { todo: "the host ignores the web view's close request" }, async (t) => {
+test("ending the WebDriver session ends the program", async (t) => {
   const home = new Home();
   t.after(() => home.cleanup());
   const app = await launch(home);
@@ -140,4 +140,78 @@ test("ending the WebDriver session ends the program", { todo: "the host ignores 
   assert.equal(alive(pid), false);
   assert.equal(endedByItself, true);
   assert.equal(error, null, "the session did not end cleanly: " + (error && error.name));
+});
+
+test("a first start shows the welcome screen with its actions, links and keys", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const app = await launch(home);
+
+  const w = await app.run(`
+    const text = (id) => { const e = document.getElementById(id); return e ? e.textContent.replace(/\\s+/g, " ").trim() : null; };
+    const welcome = document.getElementById("welcome");
+    return {
+      shown: !welcome.classList.contains("hidden") && welcome.offsetHeight > 0,
+      heading: welcome.querySelector("h1").textContent,
+      big: Array.from(welcome.querySelectorAll(".big-actions button.big")).map((b) => [b.id, b.firstChild.textContent, b.querySelector("small").textContent]),
+      links: ["w-types", "w-backups", "w-update"].map((id) => [id, document.getElementById(id).tagName, text(id)]),
+      version: text("w-version"),
+      auto: document.getElementById("w-auto").checked,
+      keyRows: welcome.querySelectorAll("table.keys tr").length,
+      keys: Array.from(welcome.querySelectorAll("table.keys tr:first-child kbd")).map((k) => k.textContent),
+      sideWidth: document.getElementById("side").getBoundingClientRect().width,
+      title: document.title,
+    };`);
+  assert.deepEqual(w, {
+    shown: true,
+    heading: "Folioquill",
+    big: [
+      ["w-open", "Open documents", "Ctrl+O"],
+      ["w-folder", "Open folder", "Browse and search"],
+      ["w-new", "New Markdown", "Ctrl+N"],
+    ],
+    links: [
+      ["w-types", "A", "Choose which file types open with Folioquill"],
+      ["w-backups", "A", "Open the backups folder"],
+      ["w-update", "A", "Check for updates"],
+    ],
+    version: "Folioquill 1.5.0",
+    auto: true,
+    keyRows: 5,
+    keys: ["Ctrl", "O", "Ctrl", "F"],
+    sideWidth: 300,
+    title: "Folioquill",
+  });
+  assert.deepEqual((await app.call("lkArgs")).value, { files: [], folder: "", types: false });
+
+  // The buttons are wired: the open dialog's host call is answered, and its
+  // failure shows as an error toast.
+  await app.driver.findElement({ id: "w-open" }).click();
+  await app.driver.wait(
+    () => app.run(`return !document.getElementById("toast").classList.contains("hidden")`),
+    5000,
+    "no toast after Open documents",
+  );
+  const toast = await app.run(`const t = document.getElementById("toast"); return [t.textContent, t.classList.contains("err")]`);
+  assert.deepEqual(toast, ["not available yet", true]);
+});
+
+test("page files deleted or changed by hand are written again at the next start", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  let app = await launch(home);
+  await app.quit();
+  const ui = (name) => home.uiDir + "/" + name;
+  const names = ["index.html", "app.js", "style.css", "doc.css", "vendor/highlight.js", "vendor/LICENSE-highlight.js.txt"];
+  const first = Object.fromEntries(names.map((n) => [n, readFileSync(ui(n))]));
+  rmSync(ui("app.js"));
+  rmSync(ui("vendor"), { recursive: true });
+  writeFileSync(ui("style.css"), "body { display: none }");
+  writeFileSync(ui("mine.txt"), "kept");
+
+  app = await launch(home);
+  for (const n of names) assert.ok(readFileSync(ui(n)).equals(first[n]), n + " differs from the first start's");
+  assert.equal(readFileSync(ui("mine.txt"), "utf8"), "kept");
+  assert.ok(await app.run(`return document.getElementById("app").offsetWidth > 0`));
+  assert.ok(existsSync(home.cfgDir + "/backups"));
 });
