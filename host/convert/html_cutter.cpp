@@ -17,28 +17,29 @@ using namespace html;
 // read it again.
 class CutPass {
 public:
-    explicit CutPass(std::string& buf) : buf_(buf), n_(buf.size()) {}
+    CutPass(char* data, size_t size) : buf_(data), n_(size) {}
+
+    size_t size() const { return w_; }
 
     bool run() {
         while (r_ < n_) {
-            const void* lt = std::memchr(buf_.data() + r_, '<', n_ - r_);
+            const void* lt = std::memchr(buf_ + r_, '<', n_ - r_);
             if (!lt) {
                 keep(n_);
                 break;
             }
-            keep(static_cast<size_t>(static_cast<const char*>(lt) - buf_.data()));
+            keep(static_cast<size_t>(static_cast<const char*>(lt) - buf_));
             markup();
         }
-        buf_.resize(w_);
         return changed_;
     }
 
 private:
-    std::string_view text() const { return {buf_.data(), n_}; }
+    std::string_view text() const { return {buf_, n_}; }
     char at(size_t i) const { return i < n_ ? buf_[i] : '\0'; }
 
     void keep(size_t to) {
-        if (w_ != r_) std::memmove(buf_.data() + w_, buf_.data() + r_, to - r_);
+        if (w_ != r_) std::memmove(buf_ + w_, buf_ + r_, to - r_);
         w_ += to - r_;
         r_ = to;
     }
@@ -100,9 +101,9 @@ private:
     }
 
     // text[at] starts "<![CDATA[": where both readings end it, or 0 when they differ.
-    size_t cdataEndIfReadingsAgree(size_t at) const {
-        const size_t gt = text().find('>', at + 9);
-        const size_t close = text().find("]]>", at + 9);
+    size_t cdataEndIfReadingsAgree(size_t at) {
+        const size_t gt = nextGt_.find(text(), ">", at + 9);
+        const size_t close = nextCdataClose_.find(text(), "]]>", at + 9);
         if (gt == std::string_view::npos && close == std::string_view::npos) return n_;
         if (close != std::string_view::npos && gt == close + 2) return close + 3;
         return 0;
@@ -119,6 +120,7 @@ private:
             cutEventHandlers();
             return;
         }
+        rereads_ = 0;
         keep(tag_.end);
         if (!tag_.terminated) return;
         const Placement placement = tree_.startTag(text(), tag_, info);
@@ -137,6 +139,7 @@ private:
             cutEventHandlers();
             return;
         }
+        rereads_ = 0;
         keep(tag_.end);
         if (tag_.terminated) tree_.endTag(tag_, elementInfo(tag_.name, tag_.nameHash));
     }
@@ -161,8 +164,17 @@ private:
 
     // Each handler goes with the white space after it (the last one with the
     // white space before it), and the shortened tag is read again: without
-    // the cut attribute, what follows may parse differently.
+    // the cut attribute, what follows may parse differently. A tag that keeps
+    // revealing handlers one at a time goes whole instead.
     void cutEventHandlers() {
+        nextGt_.forget();
+        nextCdataClose_.forget();
+        if (++rereads_ > kMaxRereadsPerTag) {
+            rereads_ = 0;
+            drop(tag_.end);
+            rereadLt();
+            return;
+        }
         std::string& out = scratch_;
         out.clear();
         size_t from = tag_.begin;
@@ -174,12 +186,12 @@ private:
             if (cutEnd >= n_ || buf_[cutEnd] == '>') {
                 while (cutBegin > from && isSpace(buf_[cutBegin - 1])) --cutBegin;
             }
-            out.append(buf_, from, cutBegin - from);
+            out.append(buf_ + from, cutBegin - from);
             from = cutEnd;
         }
-        out.append(buf_, from, tag_.end - from);
+        out.append(buf_ + from, tag_.end - from);
         const size_t at = tag_.end - out.size();
-        std::memcpy(buf_.data() + at, out.data(), out.size());
+        std::memcpy(buf_ + at, out.data(), out.size());
         drop(at);
         changed_ = true;
     }
@@ -196,9 +208,9 @@ private:
         size_t depth = 1;
         size_t p = from;
         while (p < n_) {
-            const void* lt = std::memchr(buf_.data() + p, '<', n_ - p);
+            const void* lt = std::memchr(buf_ + p, '<', n_ - p);
             if (!lt) return n_;
-            const size_t q = static_cast<size_t>(static_cast<const char*>(lt) - buf_.data());
+            const size_t q = static_cast<size_t>(static_cast<const char*>(lt) - buf_);
             const char c1 = at(q + 1);
             if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
                 scanTag(text(), q, other_);
@@ -235,9 +247,9 @@ private:
     bool readsSameAsMarkup(size_t from, size_t to) {
         size_t p = from;
         while (p < to) {
-            const void* lt = std::memchr(buf_.data() + p, '<', to - p);
+            const void* lt = std::memchr(buf_ + p, '<', to - p);
             if (!lt) return true;
-            const size_t q = static_cast<size_t>(static_cast<const char*>(lt) - buf_.data());
+            const size_t q = static_cast<size_t>(static_cast<const char*>(lt) - buf_);
             const char c1 = at(q + 1);
             size_t e = q + 1;
             if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
@@ -268,8 +280,27 @@ private:
         return true;
     }
 
-    std::string& buf_;
+    // Remembers the last answer of a forward search, so a run of openers that
+    // all look for the same far-away end does not scan to it again each time.
+    struct ForwardSearch {
+        size_t from = std::string_view::npos;
+        size_t found = 0;
+        size_t find(std::string_view text, std::string_view needle, size_t start) {
+            if (from != std::string_view::npos && start >= from && start <= found) return found;
+            from = start;
+            found = text.find(needle, start);
+            return found;
+        }
+        void forget() { from = std::string_view::npos; }
+    };
+
+    static constexpr int kMaxRereadsPerTag = 8;
+
+    char* buf_;
     size_t n_;
+    int rereads_ = 0;
+    ForwardSearch nextGt_;
+    ForwardSearch nextCdataClose_;
     size_t r_ = 0;
     size_t w_ = 0;
     bool changed_ = false;
@@ -281,11 +312,19 @@ private:
 
 }  // namespace
 
-std::string cutActiveContent(std::string_view html) {
-    std::string buf(html);
-    while (CutPass(buf).run()) {
+void cutActiveContentInPlace(std::string& html) {
+    while (true) {
+        CutPass pass(html.data(), html.size());
+        const bool changed = pass.run();
+        html.resize(pass.size());
+        if (!changed) return;
     }
-    return buf;
+}
+
+std::string cutActiveContent(std::string_view html) {
+    std::string out(html);
+    cutActiveContentInPlace(out);
+    return out;
 }
 
 }  // namespace fq

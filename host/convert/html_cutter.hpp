@@ -13,5 +13,7 @@ namespace fq {
 // that only counts as raw outside SVG or a select, CDATA sections), the
 // construct is cut unless both readings agree and are harmless.
 std::string cutActiveContent(std::string_view html);
+// The same in place, without a copy of a large text.
+void cutActiveContentInPlace(std::string& html);
 
 }  // namespace fq

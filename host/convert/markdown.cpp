@@ -126,9 +126,13 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
 
     // Rewriting can change how a tag reads (it drops quotes and spaces from
-    // addresses), so the cut runs again on the final text.
-    const std::string cut = cutActiveContent(rendered.get());
-    return cutActiveContent(rewriteLocalLinks(cut, folder));
+    // addresses and adds slashes), so the cut runs again on the final text.
+    std::string html(rendered.get());
+    rendered.reset();
+    cutActiveContentInPlace(html);
+    html = rewriteLocalLinks(html, folder);
+    cutActiveContentInPlace(html);
+    return html;
 }
 
 Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path) {
