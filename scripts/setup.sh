@@ -12,7 +12,7 @@ packages=(
   libgtest-dev googletest
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  webkit2gtk-driver xvfb xauth xdotool openbox
+  webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon
   ripgrep poppler-utils
 )
 

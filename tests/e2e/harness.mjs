@@ -70,6 +70,30 @@ export class Home {
       FOLIOQUILL_AUTOMATION: "1",
     };
     delete this.env.DBUS_SESSION_BUS_ADDRESS;
+    this.bus = null;
+  }
+
+  // A session bus of this home's own, so that nothing reaches the desktop of
+  // whoever runs the tests and WebKit finds the bus it asks for.
+  async startBus() {
+    if (this.bus) return;
+    const address = "unix:path=" + join(this.runtime, "bus");
+    const log = openSync(join(this.root, "bus.log"), "a");
+    try {
+      this.bus = spawn("dbus-daemon", ["--session", "--nofork", "--nopidfile", "--print-address=1", "--address=" + address], {
+        env: this.env,
+        stdio: ["ignore", "pipe", log],
+      });
+    } finally {
+      closeSync(log);
+    }
+    live.add(this.bus.pid);
+    await new Promise((resolve, reject) => {
+      this.bus.stdout.once("data", resolve);
+      this.bus.once("exit", (code) => reject(new Error("dbus-daemon ended with " + code)));
+    });
+    this.bus.stdout.resume();
+    this.env.DBUS_SESSION_BUS_ADDRESS = address;
   }
 
   get cfgDir() {
@@ -119,6 +143,11 @@ export class Home {
   // Ends every program started on this home, then removes the home.
   async cleanup() {
     for (const app of this.apps.splice(0)) await app.quit();
+    if (this.bus) {
+      await stop(this.bus.pid);
+      live.delete(this.bus.pid);
+      this.bus = null;
+    }
     rmSync(this.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 }
@@ -199,13 +228,14 @@ export class App {
     this.log = join(home.root, `driver-${Date.now()}.log`);
   }
 
-  async start({ args = [], cwd = home => home.docs } = {}) {
+  async start({ args = [], cwd = this.home.docs } = {}) {
+    await this.home.startBus();
     const port = await freePort();
     const fd = openSync(this.log, "a");
     try {
       this.driverProc = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
         env: this.home.env,
-        cwd: typeof cwd === "function" ? cwd(this.home) : cwd,
+        cwd,
         stdio: ["ignore", fd, fd],
       });
     } finally {
@@ -271,9 +301,9 @@ export class App {
   // { thrown } because a bare string rejection cannot cross WebDriver.
   async runAsync(body, ...args) {
     const r = await this.driver.executeAsyncScript(
+      // an arrow function sees the caller's arguments, so the body reads arguments[0]...
       `const done = arguments[arguments.length - 1];
-       const args = Array.prototype.slice.call(arguments, 0, -1);
-       (async (...a) => { ${body} })(...args).then(
+       (async () => { ${body} })().then(
          (value) => done({ value: value === undefined ? null : value }),
          (e) => done({ thrown: e && e.message !== undefined ? "Error: " + e.message : String(e) }));`,
       ...args,

@@ -113,6 +113,24 @@ describe("document panes", () => {
     assert.equal(audio.controls, true);
     assert.equal(audio.error, null);
     assert.ok(Math.abs(audio.duration - 0.5) < 0.05, "duration " + audio.duration);
+
+    // It plays to the end (through the null sound device) when a click asks.
+    await app.run(
+      `const b = document.createElement("button");
+       b.id = "play-probe";
+       b.textContent = "play";
+       b.style.cssText = "position: fixed; top: 0; left: 0; z-index: 99";
+       b.onclick = () => { window.__played = document.querySelector(arguments[0] + " audio").play().then(() => "playing", (e) => String(e)); };
+       document.body.append(b);`,
+      pane,
+    );
+    await app.driver.findElement({ id: "play-probe" }).click();
+    const played = await until(
+      `document.querySelector("${pane} audio").ended && window.__played`,
+      "the audio plays to its end",
+    );
+    assert.equal(await app.runAsync(`return await window.__played`), "playing", String(played));
+    await app.run(`document.getElementById("play-probe").remove()`);
   });
 
   it("HTML: coloured source beside a preview in which the page's script does not run", async () => {
