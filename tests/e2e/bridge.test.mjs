@@ -160,7 +160,7 @@ describe("bridge", () => {
   }
 
   it("a script-enabled child frame cannot reach the host", async () => {
-    const titleBefore = app.windowTitle();
+    const titleBefore = await app.waitWindowTitle("a.md – Folioquill");
     // the control: a call from the page itself does change the native title
     await app.call("lkSetTitle", "control title");
     assert.equal(app.windowTitle(), "control title");

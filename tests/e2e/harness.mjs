@@ -357,6 +357,18 @@ export class App {
     return execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).replace(/\n$/, "");
   }
 
+  // The native title follows the page's lkSetTitle, which nobody awaits.
+  async waitWindowTitle(expected, timeout = 5000) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      last = this.windowTitle();
+      if (last === expected) return last;
+      await sleep(50);
+    }
+    return last;
+  }
+
   // Ends the session; the program must end with it. Whatever is still
   // running afterwards is ended by its pid.
   async quit() {

@@ -27,7 +27,7 @@ test("files and folders on the command line: tabs in order, last active, first f
       [c, true],
     ],
   );
-  assert.equal(app.windowTitle(), "c.md – Folioquill");
+  assert.equal(await app.waitWindowTitle("c.md – Folioquill"), "c.md – Folioquill");
 
   const side = await app.run(`return {
     name: document.getElementById("folderName").textContent,
@@ -128,7 +128,7 @@ test("a damaged state.json reads as {} and the welcome screen shows", async (t) 
   assert.deepEqual((await app.call("lkStateGet")).value, {});
   assert.deepEqual(await app.tabs(), []);
   assert.equal(await app.run(`return document.getElementById("welcome").classList.contains("hidden")`), false);
-  assert.equal(app.windowTitle(), "Folioquill");
+  assert.equal(await app.waitWindowTitle("Folioquill"), "Folioquill");
 });
 
 test("ending the WebDriver session ends the program", async (t) => {

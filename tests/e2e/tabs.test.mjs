@@ -55,7 +55,7 @@ describe("tabs", () => {
       assert.equal(await active(), expected, `from tab ${start} with ${JSON.stringify([key, ...mods])}`);
     }
     // The page, not the browser, took the keys: the window title follows.
-    assert.equal(app.windowTitle(), "b.txt – Folioquill");
+    assert.equal(await app.waitWindowTitle("b.txt – Folioquill"), "b.txt – Folioquill");
   });
 
   it("closing follows the neighbour rules", async () => {
@@ -97,7 +97,7 @@ describe("tabs", () => {
       panes: document.querySelectorAll("#content .pane").length,
       title: document.title }`);
     assert.deepEqual(shown, { welcome: true, panes: 0, title: "Folioquill" });
-    assert.equal(app.windowTitle(), "Folioquill");
+    assert.equal(await app.waitWindowTitle("Folioquill"), "Folioquill");
     await home.waitState((s) => s.tabs.length === 0 && s.active === 0);
   });
 });
