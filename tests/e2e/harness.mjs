@@ -404,6 +404,7 @@ export class App {
 
 // Starts the program on a home and waits for its page.
 export async function launch(home, options = {}) {
+  if (!existsSync(binary)) throw new Error(`no program at ${binary}: build it, or set FOLIOQUILL_BINARY`);
   const app = new App(home);
   home.apps.push(app);
   try {
@@ -426,4 +427,4 @@ export function runPlain(home, args, { env = {} } = {}) {
   return spawnSync(binary, args, { env: e, cwd: home.docs, encoding: "utf8", timeout: 20000 });
 }
 
-export { sleep, alive, existsSync };
+export { sleep, alive };
