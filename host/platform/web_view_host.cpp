@@ -98,15 +98,26 @@ struct WebViewHost::Impl {
         return FALSE;
     }
 
-    // The main frame may show nothing but the page: any other load is stopped
-    // before it commits, so no other document ever sees the host functions.
+    // The main frame may show nothing but the page. Frame and main-frame
+    // navigations look alike to the policy check, but the main frame's new
+    // resource is known as soon as its load starts: another document is stopped
+    // there, before it commits, so the page stays as it was.
+    static void onResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest*,
+                                      gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (resource != webkit_web_view_get_main_resource(view)) return;
+        if (withoutFragment(webkit_web_resource_get_uri(resource)) == impl->pageURL) return;
+        webkit_web_view_stop_loading(view);
+    }
+
+    // Should a load slip past that check, no other document may stay.
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+        if (event != WEBKIT_LOAD_COMMITTED) return;
         const std::string uri = withoutFragment(webkit_web_view_get_uri(view));
         if (uri == impl->pageURL || uri.empty()) return;
         webkit_web_view_stop_loading(view);
-        if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_load_uri(view, impl->pageURL.c_str());
+        webkit_web_view_load_uri(view, impl->pageURL.c_str());
     }
 
     // A request to close the view (window.close(), or a WebDriver session
@@ -202,6 +213,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
 
     g_signal_connect(impl->view, "decide-policy", G_CALLBACK(Impl::onDecidePolicy), impl.get());
     g_signal_connect(impl->view, "load-changed", G_CALLBACK(Impl::onLoadChanged), impl.get());
+    g_signal_connect(impl->view, "resource-load-started", G_CALLBACK(Impl::onResourceLoadStarted), impl.get());
     g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
     g_signal_connect(impl->view, "close", G_CALLBACK(Impl::onCloseRequest), impl.get());
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());

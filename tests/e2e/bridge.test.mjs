@@ -275,7 +275,6 @@ describe("bridge", () => {
 
   it(
     "a refused navigation to a file URL leaves the page document as it was",
-    { todo: "the host lets the other file commit and then reloads the page, which drops unsaved edits" },
     async () => {
       const fileURLs = attempts.slice(0, 3);
       const kept = await tryToLeave(fileURLs);
