@@ -24,6 +24,9 @@ bool automationRequested() {
 
 int main(int argc, char** argv) {
     using namespace fq;
+    // Desktops match the window to its desktop entry by this name.
+    g_set_prgname("folioquill");
+    g_set_application_name("Folioquill");
     const CommandLine cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (cl.help) {
         setQuiet(cl.quietBeforeHelp);
@@ -47,8 +50,7 @@ int main(int argc, char** argv) {
     app.exe = executablePath();
 
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
-    g_set_prgname("folioquill");
-    g_set_application_name("Folioquill");
+    gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
 
     WebViewOptions options;
     options.title = "Folioquill";
