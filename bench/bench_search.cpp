@@ -64,7 +64,8 @@ void copyDocumentation(Tree& tree, const std::string& dest) {
         const fs::path relPath = fs::relative(p, "/usr/share/doc", ec);
         for (auto part = relPath.begin(); part != relPath.end(); ++part) {
             const bool last = std::next(part) == relPath.end();
-            rel += "/" + usableName(part->string(), last);
+            rel += '/';
+            rel += usableName(part->string(), last);
         }
         put(tree, dest + rel, body);
         ++tree.realFiles;

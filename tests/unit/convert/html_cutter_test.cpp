@@ -41,7 +41,9 @@ TEST(HtmlCutter, HostileCorpusLeavesNothingActiveAndIsStable) {
         SCOPED_TRACE(name);
         const std::string html = entry.at("html");
         const std::string out = cutActiveContent(html);
-        if (entry.contains("expect")) EXPECT_EQ(out, entry.at("expect").get<std::string>());
+        if (entry.contains("expect")) {
+            EXPECT_EQ(out, entry.at("expect").get<std::string>());
+        }
         EXPECT_EQ(activeIn(out), "");
         EXPECT_EQ(cutActiveContent(out), out);
     }
