@@ -1,79 +1,28 @@
 // The text of word/document.xml: a fixed sequence of whole-text replacements.
 #include <cstring>
-#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
+#include "common/pcre2_regex.hpp"
 #include "convert/docx_internal.hpp"
 #include "convert/html_references.hpp"
 
 namespace fq {
 namespace {
 
-struct CodeFree {
-    void operator()(pcre2_code* c) const { pcre2_code_free(c); }
-};
-struct MatchDataFree {
-    void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
-};
-
-// A byte-oriented pattern, compiled once and JIT-compiled where the machine allows.
-class Pattern {
-public:
-    explicit Pattern(const char* source) {
-        int code = 0;
-        PCRE2_SIZE offset = 0;
-        code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source), PCRE2_ZERO_TERMINATED, 0, &code, &offset,
-                                  nullptr));
-        if (code_) pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
-    }
-
-    // text with every match replaced by `with`.
-    Expected<std::string> replaceAll(std::string_view text, std::string_view with) const {
-        if (!code_) return fail("could not compile a pattern");
-        std::unique_ptr<pcre2_match_data, MatchDataFree> md(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-        if (!md) return fail("out of memory");
-        std::string out;
-        out.reserve(text.size());
-        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-        size_t pos = 0;
-        while (pos < text.size()) {
-            const int rc = pcre2_match(code_.get(), subject, text.size(), pos, 0, md.get(), nullptr);
-            if (rc == PCRE2_ERROR_NOMATCH) break;
-            if (rc < 0) {
-                PCRE2_UCHAR message[256];
-                pcre2_get_error_message(rc, message, sizeof message);
-                return fail(reinterpret_cast<const char*>(message));
-            }
-            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
-            out.append(text, pos, ov[0] - pos);
-            out.append(with);
-            pos = ov[1] > ov[0] ? ov[1] : ov[0] + 1;  // none of ours matches empty, but never loop
-        }
-        if (pos < text.size()) out.append(text.substr(pos));
-        return out;
-    }
-
-private:
-    std::unique_ptr<pcre2_code, CodeFree> code_;
-};
-
-const Pattern& paragraphEnd() {
-    static const Pattern p("</w:p>");
+const Pcre2Regex& paragraphEnd() {
+    static const Pcre2Regex p("</w:p>");
     return p;
 }
 // "<w:br[^>]*/>" written so that a failed attempt cannot backtrack through the
 // whole tag: the run stops at the first ">", which must follow a "/".
-const Pattern& breakElement() {
-    static const Pattern p("<w:br[^>]*+(?<=/)>");
+const Pcre2Regex& breakElement() {
+    static const Pcre2Regex p("<w:br[^>]*+(?<=/)>");
     return p;
 }
-const Pattern& anyTag() {
-    static const Pattern p("<[^>]+>");
+const Pcre2Regex& anyTag() {
+    static const Pcre2Regex p("<[^>]+>");
     return p;
 }
 

@@ -93,8 +93,9 @@ std::string parseError(std::string_view url, const std::string& why) {
     return "parse \"" + std::string(url) + "\": " + why;
 }
 
-// Decodes percent escapes; a NUL byte would cut the path short at the system call.
-Expected<std::string> percentDecode(std::string_view url, std::string_view s) {
+}  // namespace
+
+Expected<std::string> percentDecode(std::string_view s, EscapedNul nul) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
@@ -102,23 +103,17 @@ Expected<std::string> percentDecode(std::string_view url, std::string_view s) {
             out.push_back(s[i]);
             continue;
         }
-        if (i + 2 >= s.size()) {
-            return fail(parseError(url, "invalid URL escape \"" + std::string(s.substr(i)) + "\""));
-        }
+        if (i + 2 >= s.size()) return fail("invalid URL escape \"" + std::string(s.substr(i)) + "\"");
         const int hi = hexValue(s[i + 1]);
         const int lo = hexValue(s[i + 2]);
-        if (hi < 0 || lo < 0) {
-            return fail(parseError(url, "invalid URL escape \"" + std::string(s.substr(i, 3)) + "\""));
-        }
+        if (hi < 0 || lo < 0) return fail("invalid URL escape \"" + std::string(s.substr(i, 3)) + "\"");
         const char c = static_cast<char>(hi * 16 + lo);
-        if (c == '\0') return fail(parseError(url, "escaped NUL byte in path"));
+        if (c == '\0' && nul == EscapedNul::reject) return fail("escaped NUL byte in path");
         out.push_back(c);
         i += 2;
     }
     return out;
 }
-
-}  // namespace
 
 std::string cleanPath(std::string_view path) {
     if (path.empty()) return {};
@@ -246,12 +241,14 @@ Expected<std::string> fileURLToPath(std::string_view url) {
                 return fail(parseError(url, "invalid character \"" + std::string(1, c) + "\" in host name"));
             }
         }
-        if (auto decoded = percentDecode(url, authority); !decoded) return fail(decoded.error());
+        if (auto decoded = percentDecode(authority, EscapedNul::reject); !decoded) {
+            return fail(parseError(url, decoded.error()));
+        }
     }
 
     // Checked after the whole text has parsed, so a malformed URL reports its fault.
-    auto path = percentDecode(url, rest);
-    if (!path) return fail(path.error());
+    auto path = percentDecode(rest, EscapedNul::reject);
+    if (!path) return fail(parseError(url, path.error()));
 
     std::string lowerScheme(scheme);
     for (char& c : lowerScheme) {

@@ -24,6 +24,12 @@ std::string dirName(std::string_view path);
 // Joins a folder and a name with one "/".
 std::string joinPath(std::string_view dir, std::string_view name);
 
+enum class EscapedNul { keep, reject };
+// Decodes every %XX escape. Errors: "invalid URL escape \"%…\"", and with
+// EscapedNul::reject "escaped NUL byte in path" (a NUL would cut a path short
+// at the system call).
+Expected<std::string> percentDecode(std::string_view s, EscapedNul nul = EscapedNul::keep);
+
 // "file://" + percent-encoded absolute path.
 std::string fileURL(std::string_view path);
 // Errors: the parser's text, "not a file URL", "not a local file URL: " + url.

@@ -130,5 +130,34 @@ TEST(FileURLToPath, ReportsMalformedURLs) {
     }
 }
 
+TEST(PercentDecode, DecodesAllOrReportsTheFirstBadEscape) {
+    struct Case {
+        const char* in;
+        EscapedNul nul;
+        const char* want;  // nullptr: an error
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a%20b%2F%c3%A9", EscapedNul::keep, "a b/\xC3\xA9", nullptr},
+        {"100%", EscapedNul::keep, nullptr, "invalid URL escape \"%\""},
+        {"%4", EscapedNul::keep, nullptr, "invalid URL escape \"%4\""},
+        {"%zz%20", EscapedNul::keep, nullptr, "invalid URL escape \"%zz\""},
+        {"a%00b", EscapedNul::reject, nullptr, "escaped NUL byte in path"},
+    };
+    for (const Case& c : cases) {
+        auto got = percentDecode(c.in, c.nul);
+        if (c.want) {
+            ASSERT_TRUE(got) << c.in << ": " << got.error();
+            EXPECT_EQ(*got, c.want);
+        } else {
+            ASSERT_FALSE(got) << c.in;
+            EXPECT_EQ(got.error(), c.error);
+        }
+    }
+    auto kept = percentDecode("a%00b", EscapedNul::keep);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, std::string("a\0b", 3));
+}
+
 }  // namespace
 }  // namespace fq
