@@ -279,16 +279,21 @@ size_t scriptDataEnd(std::string_view text, size_t pos) {
                 }
                 break;
             case S::DblStart:
+            case S::DblEnd: {
+                // A tag name after "<" or "</": "script" crosses into or out of double escaping.
+                const S before = s == S::DblStart ? S::Escaped : S::Dbl;
+                const S across = s == S::DblStart ? S::Dbl : S::Escaped;
                 if (isSpace(c) || c == '/' || c == '>') {
-                    s = bufferIsScript() ? S::Dbl : S::Escaped;
+                    s = bufferIsScript() ? across : before;
                     ++i;
                 } else if (isAlpha(c)) {
                     appendLetter(c);
                     ++i;
                 } else {
-                    s = S::Escaped;
+                    s = before;
                 }
                 break;
+            }
             case S::Dbl:
             case S::DblDash:
             case S::DblDashDash:
@@ -311,17 +316,6 @@ size_t scriptDataEnd(std::string_view text, size_t pos) {
                 } else {
                     s = S::Dbl;
                     ++i;
-                }
-                break;
-            case S::DblEnd:
-                if (isSpace(c) || c == '/' || c == '>') {
-                    s = bufferIsScript() ? S::Escaped : S::Dbl;
-                    ++i;
-                } else if (isAlpha(c)) {
-                    appendLetter(c);
-                    ++i;
-                } else {
-                    s = S::Dbl;
                 }
                 break;
         }
