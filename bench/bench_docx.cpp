@@ -2,17 +2,15 @@
 // alone with libzip, in the same process. Goal: at most 2x.
 #include <zip.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "convert/docx.hpp"
 #include "convert/docx_internal.hpp"
 
@@ -99,23 +97,14 @@ size_t decompressOnly(const std::string& path) {
     return static_cast<size_t>(got);
 }
 
-double medianSeconds(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 }  // namespace
 
+using namespace fq::bench;
+
 int main() {
-    const auto dir = std::filesystem::temp_directory_path() / ("fq-bench-docx-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "big.docx").string();
+    ScratchDir scratch("docx");
+    if (scratch.path().empty()) return std::fprintf(stderr, "cannot make a scratch folder\n"), 1;
+    const std::string path = scratch.path() + "/big.docx";
     const std::string xml = makeDocumentXml(20u << 20);
     if (!writeDocx(path, xml)) {
         std::fprintf(stderr, "could not write %s\n", path.c_str());
@@ -133,17 +122,9 @@ int main() {
     };
     reference();  // warm the page cache and the allocator
     full();
-    // Alternating rounds, so that a busy moment of the machine hits both sides alike.
-    std::vector<double> referenceTimes, fullTimes;
-    for (int round = 0; round < 15; ++round) {
-        referenceTimes.push_back(medianSeconds(1, reference));
-        fullTimes.push_back(medianSeconds(1, full));
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const Rounds times = alternate(15, reference, full);
+    const std::vector<double>& referenceTimes = times.first;
+    const std::vector<double>& fullTimes = times.second;
     std::printf("decompress only (libzip): median %6.1f ms, best %6.1f ms\n", median(referenceTimes) * 1e3,
                 best(referenceTimes) * 1e3);
     std::printf("docxText:                 median %6.1f ms, best %6.1f ms  (%.1f MB of text)\n",
@@ -179,12 +160,11 @@ int main() {
     };
     for (const auto& h : hostile) {
         std::string outcome;
-        const double t = medianSeconds(1, [&] {
+        const double t = seconds([&] {
             auto r = fq::documentXmlToText(h.xml);
             outcome = r ? "text" : "error: " + r.error();
         });
         std::printf("hostile %-26s %8.1f ms (%s)\n", h.name, t * 1e3, outcome.c_str());
     }
-    if (!std::getenv("FQ_BENCH_KEEP")) std::filesystem::remove_all(dir);
     return 0;
 }

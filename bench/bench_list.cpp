@@ -39,14 +39,9 @@ int main() {
 
     ours();
     reference();
-    std::vector<double> tOurs;
-    std::vector<double> tRef;
-    for (int round = 0; round < 9; ++round) {
-        tOurs.push_back(seconds(ours));
-        tRef.push_back(seconds(reference));
-    }
-    const double a = median(tOurs);
-    const double b = median(tRef);
+    const Rounds times = alternate(9, ours, reference);
+    const double a = median(times.first);
+    const double b = median(times.second);
     std::printf("listDir: 10,050 entries in the folder, %zu shown, %zu bytes of JSON\n", entries, bytes);
     std::printf("listDir + JSON text: %.2f ms (median of 9)\n", a * 1e3);
     std::printf("ls -l:               %.2f ms (median of 9)\n", b * 1e3);

@@ -6,8 +6,6 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "convert/html_cutter.hpp"
 #include "convert/link_rewrite.hpp"
 #include "convert/markdown.hpp"
@@ -113,19 +112,6 @@ std::string cmarkOnly(const std::string& md) {
     return out;
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double medianSeconds(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) times.push_back(seconds(work));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 std::string repeat(const std::string& s, size_t times) {
     std::string out;
     out.reserve(s.size() * times);
@@ -194,6 +180,8 @@ std::vector<Pathological> pathologicalInputs() {
 
 }  // namespace
 
+using namespace fq::bench;
+
 int main() {
     const std::string md = makeDocument(8u << 20);
     std::printf("document: %.1f MB of Markdown\n", md.size() / 1048576.0);
@@ -207,20 +195,11 @@ int main() {
     // Alternate the two so a busy machine slows both alike; the ratio is the
     // median of the per-round ratios.
     const int rounds = 9;
-    std::vector<double> refTimes, ourTimes, ratios;
-    for (int i = 0; i < rounds; ++i) {
-        const double a = seconds([&] { (void)cmarkOnly(md); });
-        const double b = seconds([&] { (void)fq::renderMarkdown(md, kFolder); });
-        refTimes.push_back(a);
-        ourTimes.push_back(b);
-        ratios.push_back(b / a);
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double tRef = median(refTimes);
-    const double tOurs = median(ourTimes);
+    const Rounds times = alternate(rounds, [&] { (void)cmarkOnly(md); }, [&] { (void)fq::renderMarkdown(md, kFolder); });
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) ratios.push_back(times.second[i] / times.first[i]);
+    const double tRef = median(times.first);
+    const double tOurs = median(times.second);
     const double ratio = median(ratios);
     const double tCut = medianSeconds(5, [&] { (void)fq::cutActiveContent(reference); });
     const double tRewrite = medianSeconds(5, [&] { (void)fq::rewriteLocalLinks(reference, kFolder); });

@@ -45,14 +45,9 @@ int main() {
 
     ours();
     reference();
-    std::vector<double> tOurs;
-    std::vector<double> tRef;
-    for (int round = 0; round < 9; ++round) {
-        tOurs.push_back(seconds(ours));
-        tRef.push_back(seconds(reference));
-    }
-    const double a = median(tOurs);
-    const double b = median(tRef);
+    const Rounds times = alternate(9, ours, reference);
+    const double a = median(times.first);
+    const double b = median(times.second);
     std::printf("document: 8,388,608 bytes of text\n");
     std::printf("lkSave with backup and flush: %.2f ms (median of 9)\n", a * 1e3);
     std::printf("cp + sync -d:                 %.2f ms (median of 9)\n", b * 1e3);

@@ -166,14 +166,9 @@ int main() {
         };
         ours();  // warm the page cache for both
         reference();
-        std::vector<double> tOurs;
-        std::vector<double> tRef;
-        for (int round = 0; round < 5; ++round) {
-            tOurs.push_back(seconds(ours));
-            tRef.push_back(seconds(reference));
-        }
-        const double a = median(tOurs);
-        const double b = median(tRef);
+        const Rounds times = alternate(5, ours, reference);
+        const double a = median(times.first);
+        const double b = median(times.second);
         std::printf("\nquery \"%s\": %zu line hits, %zu name hits, truncated %s\n", word, hits, names,
                     truncated ? "true" : "false");
         std::printf("searchDir: %.1f ms (median of 5), %.0f files/s\n", a * 1e3, static_cast<double>(tree.files) / a);

@@ -1,5 +1,5 @@
-// Shared by the document benchmarks: a scratch folder, wall-clock timing with
-// the median of several runs, and running a reference command.
+// Shared by the benchmarks: a scratch folder, wall-clock timing with the
+// median of several runs, and running a reference command.
 #pragma once
 
 #include <spawn.h>
@@ -25,9 +25,10 @@ public:
         std::string tmpl = std::string("/tmp/fq-bench-") + tag + "-XXXXXX";
         if (::mkdtemp(tmpl.data())) path_ = tmpl;
     }
+    // With FQ_BENCH_KEEP set the folder stays, to look at afterwards.
     ~ScratchDir() {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        if (!path_.empty() && !std::getenv("FQ_BENCH_KEEP")) std::filesystem::remove_all(path_, ec);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
@@ -46,6 +47,30 @@ inline double seconds(const std::function<void()>& run) {
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+inline double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+inline double medianSeconds(int rounds, const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) times.push_back(seconds(run));
+    return median(std::move(times));
+}
+
+// The times of both, measured in turns so that a busy moment of the machine
+// slows both alike.
+struct Rounds {
+    std::vector<double> first;
+    std::vector<double> second;
+};
+
+inline Rounds alternate(int rounds, const std::function<void()>& first, const std::function<void()>& second) {
+    Rounds r;
+    for (int i = 0; i < rounds; ++i) {
+        r.first.push_back(seconds(first));
+        r.second.push_back(seconds(second));
+    }
+    return r;
 }
 
 // Runs the program with its output sent to /dev/null; false when it could not
