@@ -14,12 +14,12 @@
 #include "convert/docx.hpp"
 #include "convert/docx_internal.hpp"
 #include "convert/html_references.hpp"
-#include "convert/scratch_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fq {
 namespace {
 
-using testing::ScratchDir;
+using testing::TempFolder;
 
 struct Member {
     std::string name;
@@ -74,8 +74,8 @@ struct DocCase {
 class DocxDocuments : public ::testing::TestWithParam<DocCase> {};
 
 TEST_P(DocxDocuments, GiveTheirText) {
-    ScratchDir dir;
-    const std::string path = dir.file("doc.docx");
+    TempFolder dir;
+    const std::string path = dir.path("doc.docx");
     writeZip(path, {{"[Content_Types].xml", "<Types/>"},
                     {"word/styles.xml", "<w:styles><w:t>not this</w:t></w:styles>"},
                     {"word/document.xml", document(GetParam().body)}});
@@ -113,16 +113,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocxText, FailuresCarryTheReadersText) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string notZip = dir.write("notes.docx", "just some text, not an archive\n");
     // A Word 97 file starts with the compound-file signature.
     const std::string word97 = dir.write("old.docx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                                                          std::string(1024, '\0'));
-    const std::string wrongCase = dir.file("case.docx");
+    const std::string wrongCase = dir.path("case.docx");
     writeZip(wrongCase, {{"Word/Document.xml", document(para(run("x")))}});
-    const std::string noMain = dir.file("nomain.docx");
+    const std::string noMain = dir.path("nomain.docx");
     writeZip(noMain, {{"word/document2.xml", document(para(run("x")))}, {"word/document.xml/", ""}});
-    const std::string missing = dir.file("missing.docx");
+    const std::string missing = dir.path("missing.docx");
 
     struct {
         std::string path;
@@ -133,7 +133,7 @@ TEST(DocxText, FailuresCarryTheReadersText) {
         {wrongCase, "word/document.xml not found"},
         {noMain, "word/document.xml not found"},
         {missing, "open " + missing + ": No such file or directory"},
-        {dir.file(""), ""},  // a folder: some error, no crash
+        {dir.root() + "/", ""},  // a folder: some error, no crash
     };
     for (const auto& c : cases) {
         auto text = docxText(c.path);
@@ -145,8 +145,8 @@ TEST(DocxText, FailuresCarryTheReadersText) {
 }
 
 TEST(DocxText, TakesTheFirstMainPartInDirectoryOrder) {
-    ScratchDir dir;
-    const std::string path = dir.file("twice.docx");
+    TempFolder dir;
+    const std::string path = dir.path("twice.docx");
     // Written under two names, then the second renamed in place to the same name.
     writeZip(path, {{"word/document.xml", document(para(run("first")))},
                     {"word/document.xmZ", document(para(run("second")))}});
@@ -159,9 +159,9 @@ TEST(DocxText, TakesTheFirstMainPartInDirectoryOrder) {
 }
 
 TEST(DocxText, BoundsTheDecompressedMainPart) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string xml = document(para(run(std::string(200000, 'z'))));  // compresses to very little
-    const std::string path = dir.file("big.docx");
+    const std::string path = dir.path("big.docx");
     writeZip(path, {{"word/document.xml", xml}});
     EXPECT_TRUE(docxText(path, xml.size())) << "exactly at the bound is still read";
     auto over = docxText(path, xml.size() - 1);
@@ -171,9 +171,9 @@ TEST(DocxText, BoundsTheDecompressedMainPart) {
 
 // A member that claims to be small but inflates far beyond the bound.
 TEST(DocxText, MemberLyingAboutItsSizeIsStillBounded) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string xml = document(para(run(std::string(4 << 20, 'z'))));
-    const std::string path = dir.file("bomb.docx");
+    const std::string path = dir.path("bomb.docx");
     writeZip(path, {{"word/document.xml", xml}});
     std::string bytes = readBytes(path);
     const uint32_t claimed = 64;
@@ -192,10 +192,10 @@ TEST(DocxText, MemberLyingAboutItsSizeIsStillBounded) {
 }
 
 TEST(DocxText, DamagedMemberGivesTheReadersError) {
-    ScratchDir dir;
+    TempFolder dir;
     std::string xml = document("");
     for (int i = 0; i < 2000; ++i) xml += para(run("paragraph " + std::to_string(i * 7919)));
-    const std::string path = dir.file("damaged.docx");
+    const std::string path = dir.path("damaged.docx");
     writeZip(path, {{"word/document.xml", xml}});
     std::string bytes = readBytes(path);
     const size_t data = bytes.find(std::string("PK\x03\x04", 4)) + 30 + std::strlen("word/document.xml");

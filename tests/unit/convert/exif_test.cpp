@@ -12,7 +12,7 @@
 
 #include "convert/exif.hpp"
 #include "convert/exif_format.hpp"
-#include "convert/scratch_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fq {
 
@@ -22,7 +22,7 @@ inline bool operator==(const KV& a, const KV& b) { return a.k == b.k && a.v == b
 
 namespace {
 
-using testing::ScratchDir;
+using testing::TempFolder;
 using Lines = std::vector<KV>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -273,8 +273,8 @@ const Lines kCameraLines = {{"Camera", "Canon EOS R5"},
 class ReadExifFile : public ::testing::TestWithParam<int> {};
 
 TEST_P(ReadExifFile, GivesEveryLineAndThePositionUnrounded) {
-    ScratchDir dir;
-    const std::string path = dir.file("photo");
+    TempFolder dir;
+    const std::string path = dir.path("photo");
     writePicture(path, GetParam(), cameraData());
     const ImageDetails d = readExif(path);
     EXPECT_EQ(d.exif, kCameraLines);
@@ -297,8 +297,8 @@ struct TagCase {
 class ReadExifTag : public ::testing::TestWithParam<TagCase> {};
 
 TEST_P(ReadExifTag, ReadsByTheTypeRules) {
-    ScratchDir dir;
-    const std::string path = dir.file("photo.jpg");
+    TempFolder dir;
+    const std::string path = dir.path("photo.jpg");
     Exiv2::ExifData data = cameraData();
     GetParam().change(data);
     writePicture(path, Exiv2::ImageType::jpeg, data);
@@ -391,8 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadExif, PositionOfZerosLeavesNoPosition) {
-    ScratchDir dir;
-    const std::string path = dir.file("zero.jpg");
+    TempFolder dir;
+    const std::string path = dir.path("zero.jpg");
     Exiv2::ExifData data = cameraData();
     data["Exif.GPSInfo.GPSLatitude"] = parsed<Exiv2::URationalValue>("0/1 0/1 0/1");
     data["Exif.GPSInfo.GPSLongitude"] = parsed<Exiv2::URationalValue>("0/1 0/1 0/1");
@@ -401,14 +401,14 @@ TEST(ReadExif, PositionOfZerosLeavesNoPosition) {
 }
 
 TEST(ReadExif, NothingFromOtherPicturesOrBrokenOnes) {
-    ScratchDir dir;
-    const std::string png = dir.file("screenshot.png");
+    TempFolder dir;
+    const std::string png = dir.path("screenshot.png");
     writePicture(png, Exiv2::ImageType::png, cameraData());  // exiv2 could read it back, we do not look
 
-    const std::string plainJpeg = dir.file("plain.jpg");
+    const std::string plainJpeg = dir.path("plain.jpg");
     Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, plainJpeg);
 
-    const std::string full = dir.file("full.jpg");
+    const std::string full = dir.path("full.jpg");
     writePicture(full, Exiv2::ImageType::jpeg, cameraData());
     std::ifstream in(full, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -425,8 +425,8 @@ TEST(ReadExif, NothingFromOtherPicturesOrBrokenOnes) {
                                  garbled,
                                  dir.write("text.jpg", "not a picture\n"),
                                  dir.write("empty.jpg", ""),
-                                 dir.file("missing.jpg"),
-                                 dir.file("")};
+                                 dir.path("missing.jpg"),
+                                 dir.root() + "/"};
     for (const auto& p : paths) {
         const ImageDetails d = readExif(p);
         EXPECT_TRUE(d.exif.empty()) << p << " gave " << d.exif.size() << " lines, the first " << d.exif[0];

@@ -4,12 +4,12 @@
 
 #include "documents/file_info.hpp"
 #include "documents/paths.hpp"
-#include "documents/temp_tree.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fq {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 
 std::vector<std::string> namesOf(const nlohmann::ordered_json& listing) {
     std::vector<std::string> out;
@@ -40,7 +40,7 @@ TEST(ListDir, FoldersFirstThenLowerCasedByteOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree tree;
+        TempFolder tree;
         for (const auto& d : c.folders) tree.mkdir(d);
         for (const auto& f : c.files) tree.write(f, "x");
         auto r = listDir(tree.root(), false);
@@ -50,7 +50,7 @@ TEST(ListDir, FoldersFirstThenLowerCasedByteOrder) {
 }
 
 TEST(ListDir, WhatIsLeftOut) {
-    TempTree tree;
+    TempFolder tree;
     tree.write("notes.md", "n");
     tree.write("report.pdf", "%PDF");
     tree.write("setup.exe", "MZ");
@@ -96,7 +96,7 @@ TEST(ListDir, WhatIsLeftOut) {
 }
 
 TEST(ListDir, EntryRecords) {
-    TempTree tree;
+    TempFolder tree;
     tree.mkdir("sub");
     const std::string notes = tree.write("my notes.md", "12345");
     tree.write("empty.txt", "");
@@ -125,7 +125,7 @@ TEST(ListDir, EntryRecords) {
 }
 
 TEST(ListDir, EmptyFolderAndTheRoot) {
-    TempTree tree;
+    TempFolder tree;
     tree.write(".only-hidden.md", "x");
     tree.mkdir("node_modules");
     auto empty = listDir(tree.root(), true);
@@ -137,11 +137,15 @@ TEST(ListDir, EmptyFolderAndTheRoot) {
     ASSERT_TRUE(root) << root.error();
     EXPECT_EQ((*root)["dir"], "/");
     EXPECT_EQ((*root)["parent"], "/");
-    for (const auto& e : (*root)["entries"]) EXPECT_EQ(e["path"], "/" + e["name"].get<std::string>());
+    for (const auto& e : (*root)["entries"]) {
+        std::string want = "/";
+        want += e["name"].get<std::string>();
+        EXPECT_EQ(e["path"], want);
+    }
 }
 
 TEST(ListDir, Errors) {
-    TempTree tree;
+    TempFolder tree;
     const std::string file = tree.write("a.md", "x");
     const std::pair<std::string, std::string> cases[] = {
         {tree.path("missing"), "open " + tree.path("missing") + ": No such file or directory"},
@@ -158,7 +162,7 @@ TEST(ListDir, Errors) {
 }
 
 TEST(ListDir, PathIsCleanedFirst) {
-    TempTree tree;
+    TempFolder tree;
     tree.write("a.md", "x");
     auto r = lkList(tree.root() + "//./sub/..", false);
     ASSERT_TRUE(r) << r.error();

@@ -10,6 +10,7 @@
 
 #include "convert/markdown.hpp"
 #include "documents/paths.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fq {
 namespace {
@@ -18,27 +19,14 @@ namespace fs = std::filesystem;
 
 class LoadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/fq-load-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = dir_ + "/" + name;
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
+    std::string write(const std::string& name, const std::string& bytes) { return folder_.write(name, bytes); }
     static std::vector<std::string> keys(const nlohmann::ordered_json& j) {
         std::vector<std::string> out;
         for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
         return out;
     }
-    std::string dir_;
+    testing::TempFolder folder_;
+    const std::string dir_ = folder_.root();
 };
 
 const std::vector<std::string> kAlwaysKeys = {"path", "name", "dir", "kind", "size", "mod", "url", "editable"};

@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "documents/file_info.hpp"
+#include "documents/fs_faults.hpp"
 #include "documents/load.hpp"
-#include "documents/temp_tree.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fq {
 namespace {
@@ -20,7 +21,7 @@ using testing::Immutable;
 using testing::namesIn;
 using testing::readFile;
 using testing::SmallMount;
-using testing::TempTree;
+using testing::TempFolder;
 
 constexpr char kTemp[] = ".folioquill-tmp";
 
@@ -45,7 +46,7 @@ protected:
     }
     std::vector<std::string> backups() const { return namesIn(backups_); }
 
-    TempTree tree_;
+    TempFolder tree_;
     std::string backups_;
 };
 
@@ -421,7 +422,7 @@ TEST_F(SaveTest, ProcessKilledWhileSavingLeavesOldOrNewText) {
 }
 
 TEST(AtomicWrite, RefusesAFolderAndWritesAFreshFile) {
-    TempTree tree;
+    TempFolder tree;
     const std::string folder = tree.mkdir("folder.md");
     auto r = atomicWrite(folder, "x");
     ASSERT_FALSE(r);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "documents/temp_tree.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fq {
 namespace {
 
-using testing::TempTree;
+using testing::TempFolder;
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -26,7 +26,7 @@ std::string linesWith(std::string_view word, int count) {
 }
 
 TEST(Search, ShortQueriesAnswerEmptyAtOnce) {
-    TempTree tree;
+    TempFolder tree;
     tree.write("a.md", "a b c\n");
     for (const char* query : {"", "a", "  a \t", "\xC2\xA0" "a" "\xE3\x80\x80", "\n"}) {
         SCOPED_TRACE(query);
@@ -37,7 +37,7 @@ TEST(Search, ShortQueriesAnswerEmptyAtOnce) {
 }
 
 TEST(Search, NameAndLineHitsWithoutCase) {
-    TempTree tree;
+    TempFolder tree;
     const std::string file = tree.write("Budget-2024.md",
                                         "# Plan\n\nThe budget is set.\n\n\n\n\nnothing here\nBUDGET again\r\nBudget  \n");
     auto r = lkSearch(tree.root(), "  Budget ");
@@ -52,7 +52,7 @@ TEST(Search, NameAndLineHitsWithoutCase) {
 }
 
 TEST(Search, WalkOrderAndWhatIsPassedOver) {
-    TempTree tree;
+    TempFolder tree;
     const char* found[] = {
         // Byte order of names, folders at their place: "a" < "a.md" < "a.txt".
         "B.md", "a/z.txt", "a/zz/deep.log", "a.md", "a.txt", "b/.notes.md", "b/Build/x.md", "b/c.md",
@@ -82,7 +82,7 @@ TEST(Search, WalkOrderAndWhatIsPassedOver) {
 }
 
 TEST(Search, OnlyTextKindsAreRead) {
-    TempTree tree;
+    TempFolder tree;
     const std::string pdf = tree.write("quarterly report.pdf", "%PDF quarterly inside");
     tree.write("quarterly.exe", "quarterly");
     tree.write("notes.txt", "nothing\n");
@@ -110,7 +110,7 @@ TEST(Search, FileAndLineSizeLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree tree;
+        TempFolder tree;
         tree.write("find me.log", c.body);
         auto r = lkSearch(tree.root(), "find me");
         ASSERT_TRUE(r) << r.error();
@@ -138,7 +138,7 @@ TEST(Search, HitLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree tree;
+        TempFolder tree;
         for (const auto& [name, count] : c.files) tree.write(name, linesWith("hit", count));
         auto r = lkSearch(tree.root(), "hit");
         ASSERT_TRUE(r) << r.error();
@@ -149,11 +149,13 @@ TEST(Search, HitLimit) {
 }
 
 TEST(Search, FileCountLimit) {
-    TempTree tree;
+    TempFolder tree;
     // Files outside the table of kinds are not counted.
     for (int i = 0; i < 50; ++i) tree.write("bin/" + std::to_string(i) + ".o", "");
     for (int i = 0; i < 20; ++i) {
-        const std::string folder = "d" + std::to_string(10 + i) + "/";
+        std::string folder = "d";
+        folder += std::to_string(10 + i);
+        folder += '/';
         for (int j = 0; j < 1000; ++j) tree.write(folder + "f" + std::to_string(1000 + j) + ".md", "");
     }
     auto all = lkSearch(tree.root(), "f1999");
@@ -187,7 +189,7 @@ TEST(Search, UnicodeLowerCasing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempTree tree;
+        TempFolder tree;
         tree.write("doc.txt", "first\n" + c.line + "\nlast\n");
         auto r = lkSearch(tree.root(), c.query);
         ASSERT_TRUE(r) << r.error();
@@ -203,7 +205,7 @@ TEST(Search, UnicodeLowerCasing) {
 
 TEST(Search, LineNumbersWhenLowerCasingChangesLengths) {
     // İ shrinks and Ⱥ grows when lower-cased; lines must still be counted right.
-    TempTree tree;
+    TempFolder tree;
     tree.write("doc.md", "İİİ\nȺȺ needle\nx\nİ\nNEEDLE İ\n");
     auto r = lkSearch(tree.root(), "needle");
     ASSERT_TRUE(r) << r.error();

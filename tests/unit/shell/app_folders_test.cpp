@@ -7,60 +7,63 @@
 #include <unistd.h>
 
 #include "shell/window_size.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_folder.hpp"
+#include "support/scoped_env.hpp"
 
 namespace fs = std::filesystem;
+using fq::testing::ScopedEnv;
+using fq::testing::TempFolder;
 
 TEST(AppFolders, FollowTheXdgBases) {
-    TempDir t;
-    ScopedEnv data("XDG_DATA_HOME", t / "data");
-    ScopedEnv cfg("XDG_CONFIG_HOME", t / "config");
+    TempFolder t;
+    ScopedEnv data("XDG_DATA_HOME", t.path("data"));
+    ScopedEnv cfg("XDG_CONFIG_HOME", t.path("config"));
     const auto f = fq::appFolders();
-    EXPECT_EQ(f.localDir, t / "data/Folioquill");
-    EXPECT_EQ(f.uiDir, t / "data/Folioquill/ui");
-    EXPECT_EQ(f.dataDir, t / "data/Folioquill/data");
-    EXPECT_EQ(f.cfgDir, t / "config/Folioquill");
-    EXPECT_EQ(f.backupsDir(), t / "config/Folioquill/backups");
+    EXPECT_EQ(f.localDir, t.path("data/Folioquill"));
+    EXPECT_EQ(f.uiDir, t.path("data/Folioquill/ui"));
+    EXPECT_EQ(f.dataDir, t.path("data/Folioquill/data"));
+    EXPECT_EQ(f.cfgDir, t.path("config/Folioquill"));
+    EXPECT_EQ(f.backupsDir(), t.path("config/Folioquill/backups"));
 }
 
 TEST(AppFolders, FallBackToHomeThenTemporaryFolder) {
-    TempDir t;
+    TempFolder t;
     ScopedEnv data("XDG_DATA_HOME", "");
     ScopedEnv cfg("XDG_CONFIG_HOME", "");
     {
-        ScopedEnv home("HOME", t.path);
-        EXPECT_EQ(fq::localBase(), t / ".local/share");
-        EXPECT_EQ(fq::configBase(), t / ".config");
+        ScopedEnv home("HOME", t.root());
+        EXPECT_EQ(fq::localBase(), t.path(".local/share"));
+        EXPECT_EQ(fq::configBase(), t.path(".config"));
     }
     {
         ScopedEnv home("HOME", "");
-        ScopedEnv tmp("TMPDIR", t.path);
-        EXPECT_EQ(fq::localBase(), t.path);
+        ScopedEnv tmp("TMPDIR", t.root());
+        EXPECT_EQ(fq::localBase(), t.root());
         // no configuration base of its own: the local base serves for both
-        EXPECT_EQ(fq::configBase(), t.path);
+        EXPECT_EQ(fq::configBase(), t.root());
     }
     {
         // a relative XDG value is ignored, as the XDG rules say
-        ScopedEnv home("HOME", t.path);
+        ScopedEnv home("HOME", t.root());
         ScopedEnv rel("XDG_DATA_HOME", "relative/dir");
-        EXPECT_EQ(fq::localBase(), t / ".local/share");
+        EXPECT_EQ(fq::localBase(), t.path(".local/share"));
     }
 }
 
 TEST(AppFolders, SettleCreatesFoldersAndMovesLegacyOnce) {
-    TempDir t;
-    ScopedEnv data("XDG_DATA_HOME", t / "data");
-    ScopedEnv cfg("XDG_CONFIG_HOME", t / "config");
-    fs::create_directories(t / "data/Leafkin/ui");
-    std::ofstream(t / "data/Leafkin/marker") << "old";
-    fs::create_directories(t / "config/Leafkin");
-    std::ofstream(t / "config/Leafkin/state.json") << "{\"theme\":\"dark\"}";
+    TempFolder t;
+    ScopedEnv data("XDG_DATA_HOME", t.path("data"));
+    ScopedEnv cfg("XDG_CONFIG_HOME", t.path("config"));
+    fs::create_directories(t.path("data/Leafkin/ui"));
+    std::ofstream(t.path("data/Leafkin/marker")) << "old";
+    fs::create_directories(t.path("config/Leafkin"));
+    std::ofstream(t.path("config/Leafkin/state.json")) << "{\"theme\":\"dark\"}";
 
     const auto f = fq::appFolders();
     ASSERT_TRUE(fq::settleFolders(f));
     EXPECT_TRUE(fs::exists(f.localDir + "/marker"));
     EXPECT_TRUE(fs::exists(f.cfgDir + "/state.json"));
-    EXPECT_FALSE(fs::exists(t / "data/Leafkin"));
+    EXPECT_FALSE(fs::exists(t.path("data/Leafkin")));
     for (const auto& dir : {f.uiDir, f.dataDir, f.backupsDir()}) {
         struct stat st;
         ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
@@ -69,37 +72,37 @@ TEST(AppFolders, SettleCreatesFoldersAndMovesLegacyOnce) {
 }
 
 TEST(AppFolders, LegacyLeftAloneWhenNewNameExists) {
-    TempDir t;
-    fs::create_directories(t / "Leafkin");
-    fs::create_directories(t / "Folioquill");
-    fq::migrateLegacy(t / "Leafkin", t / "Folioquill");
-    EXPECT_TRUE(fs::exists(t / "Leafkin"));
-    EXPECT_TRUE(fs::exists(t / "Folioquill"));
+    TempFolder t;
+    fs::create_directories(t.path("Leafkin"));
+    fs::create_directories(t.path("Folioquill"));
+    fq::migrateLegacy(t.path("Leafkin"), t.path("Folioquill"));
+    EXPECT_TRUE(fs::exists(t.path("Leafkin")));
+    EXPECT_TRUE(fs::exists(t.path("Folioquill")));
     // nothing at the old name: nothing happens
-    fq::migrateLegacy(t / "missing", t / "other");
-    EXPECT_FALSE(fs::exists(t / "other"));
+    fq::migrateLegacy(t.path("missing"), t.path("other"));
+    EXPECT_FALSE(fs::exists(t.path("other")));
 }
 
 TEST(AppFolders, FolderThatCannotBeMadeNamesItself) {
-    TempDir t;
-    std::ofstream(t / "file") << "x";
-    ScopedEnv data("XDG_DATA_HOME", t / "file/below");
-    ScopedEnv cfg("XDG_CONFIG_HOME", t / "config");
+    TempFolder t;
+    std::ofstream(t.path("file")) << "x";
+    ScopedEnv data("XDG_DATA_HOME", t.path("file/below"));
+    ScopedEnv cfg("XDG_CONFIG_HOME", t.path("config"));
     const auto st = fq::settleFolders(fq::appFolders());
     ASSERT_FALSE(st);
-    EXPECT_NE(st.error().find(t / "file"), std::string::npos) << st.error();
+    EXPECT_NE(st.error().find(t.path("file")), std::string::npos) << st.error();
     EXPECT_NE(st.error().find("Not a directory"), std::string::npos) << st.error();
 }
 
 TEST(AbsExisting, KeepsExistingPathsInOrderWithDuplicates) {
-    TempDir t;
-    std::ofstream(t / "a.md") << "a";
-    fs::create_directories(t / "dir");
+    TempFolder t;
+    std::ofstream(t.path("a.md")) << "a";
+    fs::create_directories(t.path("dir"));
     const auto old = fs::current_path();
-    fs::current_path(t.path);
-    const auto out = fq::absExisting({"a.md", "missing.md", "dir/", "./dir/../a.md", t / "a.md", ""});
+    fs::current_path(t.root());
+    const auto out = fq::absExisting({"a.md", "missing.md", "dir/", "./dir/../a.md", t.path("a.md"), ""});
     fs::current_path(old);
-    EXPECT_EQ(out, (std::vector<std::string>{t / "a.md", t / "dir", t / "a.md", t / "a.md"}));
+    EXPECT_EQ(out, (std::vector<std::string>{t.path("a.md"), t.path("dir"), t.path("a.md"), t.path("a.md")}));
 }
 
 TEST(WindowSize, EightyFivePercentOrTheFallback) {

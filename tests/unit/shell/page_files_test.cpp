@@ -3,23 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 
-#include "temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+using fq::testing::readFile;
+using fq::testing::TempFolder;
 
 TEST(PageFiles, TheSixFilesInByteOrder) {
     const auto files = fq::pageFiles();
@@ -31,11 +22,11 @@ TEST(PageFiles, TheSixFilesInByteOrder) {
 }
 
 TEST(PageFiles, WrittenWholeAndRestoredAfterDeletionOrEdit) {
-    TempDir t;
-    const std::string ui = t / "ui";
+    TempFolder t;
+    const std::string ui = t.path("ui");
     ASSERT_TRUE(fq::extractUI(ui, fq::pageFiles()));
     for (const auto& f : fq::pageFiles()) {
-        EXPECT_EQ(readAll(ui + "/" + f.path), std::string(f.bytes())) << f.path;
+        EXPECT_EQ(readFile(ui + "/" + f.path), std::string(f.bytes())) << f.path;
         struct stat st;
         ASSERT_EQ(::stat((ui + "/" + f.path).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -44,15 +35,15 @@ TEST(PageFiles, WrittenWholeAndRestoredAfterDeletionOrEdit) {
     std::ofstream(ui + "/style.css") << "edited by hand";
     std::ofstream(ui + "/extra.txt") << "mine";
     ASSERT_TRUE(fq::extractUI(ui, fq::pageFiles()));
-    for (const auto& f : fq::pageFiles()) EXPECT_EQ(readAll(ui + "/" + f.path), std::string(f.bytes()));
+    for (const auto& f : fq::pageFiles()) EXPECT_EQ(readFile(ui + "/" + f.path), std::string(f.bytes()));
     // files the program does not carry are left alone
-    EXPECT_EQ(readAll(ui + "/extra.txt"), "mine");
+    EXPECT_EQ(readFile(ui + "/extra.txt"), "mine");
 }
 
 TEST(PageFiles, FailureIsReported) {
-    TempDir t;
-    std::ofstream(t / "ui") << "a file where the folder should be";
-    const auto st = fq::extractUI(t / "ui", fq::pageFiles());
+    TempFolder t;
+    std::ofstream(t.path("ui")) << "a file where the folder should be";
+    const auto st = fq::extractUI(t.path("ui"), fq::pageFiles());
     ASSERT_FALSE(st);
-    EXPECT_NE(st.error().find(t / "ui"), std::string::npos) << st.error();
+    EXPECT_NE(st.error().find(t.path("ui")), std::string::npos) << st.error();
 }

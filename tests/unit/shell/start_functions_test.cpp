@@ -4,25 +4,26 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
+using fq::testing::TempFolder;
 using Json = nlohmann::ordered_json;
 
 TEST(StartArgs, FilesInOrderFirstFolderOnly) {
-    TempDir t;
-    std::ofstream(t / "a.md") << "a";
-    std::ofstream(t / "b.txt") << "b";
-    fs::create_directories(t / "one");
-    fs::create_directories(t / "two");
+    TempFolder t;
+    std::ofstream(t.path("a.md")) << "a";
+    std::ofstream(t.path("b.txt")) << "b";
+    fs::create_directories(t.path("one"));
+    fs::create_directories(t.path("two"));
     fq::App app;
-    app.args = {t / "one", t / "b.txt", t / "two", t / "a.md"};
+    app.args = {t.path("one"), t.path("b.txt"), t.path("two"), t.path("a.md")};
     app.showTypes = true;
     EXPECT_EQ(fq::lkArgs(app).dump(),
-              Json({{"files", {t / "b.txt", t / "a.md"}}, {"folder", t / "one"}, {"types", true}}).dump());
+              Json({{"files", {t.path("b.txt"), t.path("a.md")}}, {"folder", t.path("one")}, {"types", true}}).dump());
     // a file deleted after start is no longer reported
-    fs::remove(t / "b.txt");
-    EXPECT_EQ(fq::lkArgs(app)["files"], Json::array({t / "a.md"}));
+    fs::remove(t.path("b.txt"));
+    EXPECT_EQ(fq::lkArgs(app)["files"], Json::array({t.path("a.md")}));
 }
 
 TEST(StartArgs, EmptyCommandLineGivesAnEmptyList) {
@@ -40,25 +41,25 @@ TEST(HostInfo, FourKeys) {
 }
 
 TEST(PageState, StoredValuesComeBackAndDamageGivesEmptyObject) {
-    TempDir t;
-    EXPECT_EQ(fq::lkStateGet(t.path).dump(), "{}");  // first start
+    TempFolder t;
+    EXPECT_EQ(fq::lkStateGet(t.root()).dump(), "{}");  // first start
     const std::vector<std::string> values = {R"({"theme":"dark","tabs":["/a.md"],"active":0,"zeta":{"b":1,"a":2}})",
                                              "[1,2,3]", "42", "null", R"("text")"};
     for (const auto& v : values) {
-        const auto r = fq::lkStateSet(t.path, Json::parse(v));
+        const auto r = fq::lkStateSet(t.root(), Json::parse(v));
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(*r, Json(true));
-        EXPECT_EQ(fq::lkStateGet(t.path).dump(), v);
+        EXPECT_EQ(fq::lkStateGet(t.root()).dump(), v);
     }
     for (const std::string damaged : {"", "{\"theme\":", "\xff\xfe"}) {
-        std::ofstream(t / "state.json", std::ios::trunc) << damaged;
-        EXPECT_EQ(fq::lkStateGet(t.path).dump(), "{}") << damaged;
+        std::ofstream(t.path("state.json"), std::ios::trunc) << damaged;
+        EXPECT_EQ(fq::lkStateGet(t.root()).dump(), "{}") << damaged;
     }
 }
 
 TEST(PageState, WriteFailureIsTheCallsError) {
-    TempDir t;
-    const auto r = fq::lkStateSet(t / "missing-folder", Json::object());
+    TempFolder t;
+    const auto r = fq::lkStateSet(t.path("missing-folder"), Json::object());
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("missing-folder"), std::string::npos) << r.error();
 }

@@ -1,24 +1,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-// A fresh folder removed with everything in it at the end of the test.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fq-shell-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
+namespace fq::testing {
 
-// Sets an environment variable for the life of the object.
+// Sets an environment variable for the life of the object; "" unsets it.
 struct ScopedEnv {
     std::string name;
     std::string old;
@@ -40,4 +27,8 @@ struct ScopedEnv {
             ::unsetenv(name.c_str());
         }
     }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 };
+
+}  // namespace fq::testing

@@ -1,18 +1,14 @@
-// Real folders for the save, list and search tests, and the means to make them
-// fail for real: immutable files and folders, and small mounted file systems,
-// which bind root as well (the tests run as root).
+// The means to make the save, list and search tests fail for real: immutable
+// files and folders, and small mounted file systems, which bind root as well
+// (the tests run as root).
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <linux/fs.h>
-#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -23,45 +19,6 @@
 namespace fq::testing {
 
 namespace fs = std::filesystem;
-
-class TempTree {
-public:
-    TempTree() {
-        char tmpl[] = "/tmp/fq-docs-XXXXXX";
-        if (::mkdtemp(tmpl)) root_ = tmpl;
-    }
-    ~TempTree() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    const std::string& root() const { return root_; }
-    std::string path(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
-
-    std::string write(const std::string& rel, const std::string& bytes) const {
-        const std::string p = path(rel);
-        fs::create_directories(fs::path(p).parent_path());
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-        return p;
-    }
-    std::string mkdir(const std::string& rel) const {
-        const std::string p = path(rel);
-        fs::create_directories(p);
-        return p;
-    }
-
-private:
-    std::string root_;
-};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 inline std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> out;
