@@ -36,6 +36,15 @@ const V* as(const Exiv2::Value& v) {
     return dynamic_cast<const V*>(&v);
 }
 
+template <class RationalValue>
+std::optional<double> rationalAt(const Exiv2::Value& v, long i) {
+    const auto* r = as<RationalValue>(v);
+    if (!r) return std::nullopt;
+    const auto [num, den] = r->value_.at(i);
+    if (den == 0) return std::nullopt;
+    return static_cast<double>(num) / den;
+}
+
 // The i-th value as a number: integers and reals as they are, rationals divided
 // out (nothing for a zero denominator), text and bytes give nothing.
 std::optional<double> numberAt(const Exiv2::Value& v, long i) {
@@ -50,19 +59,9 @@ std::optional<double> numberAt(const Exiv2::Value& v, long i) {
         case Exiv2::tiffIfd:
             return static_cast<double>(v.toLong(i));
         case Exiv2::unsignedRational:
-            if (const auto* r = as<Exiv2::URationalValue>(v)) {
-                const auto [num, den] = r->value_.at(i);
-                if (den == 0) return std::nullopt;
-                return static_cast<double>(num) / den;
-            }
-            return std::nullopt;
+            return rationalAt<Exiv2::URationalValue>(v, i);
         case Exiv2::signedRational:
-            if (const auto* r = as<Exiv2::RationalValue>(v)) {
-                const auto [num, den] = r->value_.at(i);
-                if (den == 0) return std::nullopt;
-                return static_cast<double>(num) / den;
-            }
-            return std::nullopt;
+            return rationalAt<Exiv2::RationalValue>(v, i);
         case Exiv2::tiffFloat:
             if (const auto* f = as<Exiv2::FloatValue>(v)) return f->value_.at(i);
             return std::nullopt;
