@@ -39,7 +39,17 @@ const timeCalls = (driver, body) =>
     rounds,
   );
 
-async function measure(options, body, prepare) {
+// MiniBrowser's automation now and then drops a long script; one more try is enough.
+async function measure(options, body, prepare, tries = 2) {
+  try {
+    return await measureOnce(options, body, prepare);
+  } catch (e) {
+    if (tries <= 1) throw e;
+    return measure(options, body, prepare, tries - 1);
+  }
+}
+
+async function measureOnce(options, body, prepare) {
   const s = await openSession(options);
   try {
     await s.driver.manage().setTimeouts({ script: 300000 });
@@ -51,7 +61,16 @@ async function measure(options, body, prepare) {
 }
 
 const env = homeEnv(home);
-const load = await measure({ binary, env, browserName: "folioquill" }, "length = (await lkLoad(path)).content.length;");
+const pageReady = async (d) => {
+  while (!(await d.executeScript("return document.body && document.body.dataset.ready === '1'"))) {
+    await new Promise((r) => setTimeout(r, 20));
+  }
+};
+const load = await measure(
+  { binary, env, browserName: "folioquill" },
+  "length = (await lkLoad(path)).content.length;",
+  pageReady,
+);
 const fetched = await measure(
   { binary: miniBrowser, args: ["--automation", "--allow-file-access-from-file-urls=true"], env, browserName: "MiniBrowser" },
   "length = (await (await fetch(url)).text()).length;",

@@ -13,22 +13,27 @@ std::string pageWorldScript(const std::vector<std::string>& names) {
   const pending = new Map();
   let next = 1;
   const doc = document;
-  // An answer is "<id>\n<1|0><JSON text or error text>": one parse of the value, no re-encoding.
+  // The relay announces an answer's id and outcome, then sends its text; both
+  // events are dispatched one right after the other, so the large text is
+  // never copied into a combined string.
+  let answering = "";
+  doc.addEventListener("fq-host-answer-id", (e) => {
+    answering = typeof e.detail === "string" ? e.detail : "";
+  });
   doc.addEventListener("fq-host-answer", (e) => {
-    const d = e.detail;
-    if (typeof d !== "string") return;
-    const nl = d.indexOf("\n");
-    const id = Number(d.slice(0, nl));
+    const head = answering;
+    answering = "";
+    const colon = head.indexOf(":");
+    const id = Number(head.slice(0, colon));
     const p = pending.get(id);
-    if (nl < 0 || !p) return;
+    if (colon < 0 || !p || typeof e.detail !== "string") return;
     pending.delete(id);
-    const body = d.slice(nl + 2);
-    if (d[nl + 1] === "1") {
+    if (head.slice(colon + 1) === "1") {
       let v;
-      try { v = JSON.parse(body); } catch (err) { p.reject(String(err)); return; }
+      try { v = JSON.parse(e.detail); } catch (err) { p.reject(String(err)); return; }
       p.resolve(v);
     } else {
-      p.reject(body);
+      p.reject(e.detail);
     }
   });
   for (const name of )JS" + list + R"JS() {
@@ -54,7 +59,8 @@ std::string relayWorldScript(const std::string& handlerName, const std::string& 
   const post = window.webkit.messageHandlers[)JS" + handler + R"JS(];
   const doc = document;
   const answer = (id, ok, body) => {
-    doc.dispatchEvent(new CustomEvent("fq-host-answer", { detail: id + "\n" + (ok ? "1" : "0") + body }));
+    doc.dispatchEvent(new CustomEvent("fq-host-answer-id", { detail: id + ":" + (ok ? "1" : "0") }));
+    doc.dispatchEvent(new CustomEvent("fq-host-answer", { detail: body }));
   };
   // A call is "<id>\n<JSON message>".
   doc.addEventListener("fq-host-call", (e) => {

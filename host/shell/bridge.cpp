@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/json_text.hpp"
 #include "common/utf8.hpp"
 
 namespace fq {
@@ -84,7 +85,7 @@ std::optional<Expected<std::string>> HostFunctions::call(std::string_view messag
 Expected<std::string> encodeAnswer(Json value) {
     makeValidUtf8(value);
     try {
-        return value.dump();
+        return jsonText(value);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
