@@ -4,6 +4,7 @@
 import { ctx, activeTab } from "./ctx.js";
 import { callHost, errText } from "./host.js";
 import { toast, toastError } from "./toast.js";
+import { confirmed } from "./ask.js";
 import { base, dirOf, joinPath } from "./paths.js";
 import { renderPane } from "./panes.js";
 import { updateTab, openPath } from "./tabs.js";
@@ -60,19 +61,12 @@ export async function save(tab, force) {
     return;
   }
   if (result && result.conflict) {
-    let overwrite = false;
-    try {
-      overwrite = await callHost(
-        "lkConfirm",
-        '"' + tab.name + '" changed on disk since you opened it.\n\nOverwrite it with your version? The disk version is copied to the backup folder first.',
-        "Overwrite",
-        "Cancel",
-      );
-    } catch (e) {
-      toastError(e);
-      return;
-    }
-    if (overwrite === true) await save(tab, true);
+    const overwrite = await confirmed(
+      '"' + tab.name + '" changed on disk since you opened it.\n\nOverwrite it with your version? The disk version is copied to the backup folder first.',
+      "Overwrite",
+      "Cancel",
+    );
+    if (overwrite) await save(tab, true);
     return;
   }
   applySaved(tab, text, result && result.file);

@@ -6,6 +6,7 @@ import { norm, same } from "./paths.js";
 import { iconOf } from "./icons.js";
 import { cycleIndex, indexAfterClose } from "./tablogic.js";
 import { toast, toastError } from "./toast.js";
+import { confirmed } from "./ask.js";
 import { saveState, updateDirtyCount } from "./persist.js";
 import { renderPane } from "./panes.js";
 import { pushRecent, renderRecent } from "./recent.js";
@@ -145,20 +146,11 @@ export function activate(id) {
 export async function closeTab(id) {
   const tab = tabById(id);
   if (!tab) return false;
-  if (tab.dirty) {
-    let sure = false;
-    try {
-      sure = await callHost(
-        "lkConfirm",
-        'Close "' + tab.name + '" without saving?\n\nYour changes will be lost.',
-        "Close without saving",
-        "Keep it open",
-      );
-    } catch (e) {
-      toastError(e);
-      return false;
-    }
-    if (sure !== true) return false;
+  if (
+    tab.dirty &&
+    !(await confirmed('Close "' + tab.name + '" without saving?\n\nYour changes will be lost.', "Close without saving", "Keep it open"))
+  ) {
+    return false;
   }
   const index = ctx.tabs.indexOf(tab);
   if (index < 0) return false; // closed meanwhile
