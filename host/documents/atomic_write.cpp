@@ -9,8 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/file_io.hpp"
 #include "common/unique_fd.hpp"
-#include "documents/os_error.hpp"
+#include "common/os_error.hpp"
 #include "documents/save.hpp"
 
 namespace fq {
@@ -51,18 +52,6 @@ Expected<std::string> followLinks(const std::string& path) {
         }
     }
     return fail(osError("open", path, ELOOP));
-}
-
-Status writeAll(int fd, std::string_view bytes, const std::string& name) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(osError("write", name, errno));
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
 }
 
 // Removes the temporary file unless the rename consumed it.

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "common/unique_fd.hpp"
-#include "documents/os_error.hpp"
+#include "common/os_error.hpp"
 #include "documents/paths.hpp"
 #include "documents/save.hpp"
 

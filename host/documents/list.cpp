@@ -12,7 +12,7 @@
 
 #include "documents/file_info.hpp"
 #include "documents/kinds.hpp"
-#include "documents/os_error.hpp"
+#include "common/os_error.hpp"
 #include "documents/paths.hpp"
 #include "documents/text_case.hpp"
 

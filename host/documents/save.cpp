@@ -8,7 +8,8 @@
 #include "documents/file_info.hpp"
 #include "documents/kinds.hpp"
 #include "documents/load.hpp"
-#include "documents/os_error.hpp"
+#include "common/file_io.hpp"
+#include "common/os_error.hpp"
 #include "documents/paths.hpp"
 
 namespace fq {
@@ -21,12 +22,6 @@ nlohmann::ordered_json saveResult(bool conflict, const FileInfo& file) {
     return j;
 }
 
-Status makeFolders(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(osError("mkdir", folder, ec.value()));
-    return {};
-}
 
 }  // namespace
 
@@ -46,7 +41,7 @@ Expected<nlohmann::ordered_json> lkSave(const std::string& backupsDir, std::stri
         if (auto saved = backup(backupsDir, file); !saved) return fail("backup failed: " + saved.error());
     }
 
-    if (auto made = makeFolders(dirName(file)); !made) return fail(made.error());
+    if (auto made = makeDirs(dirName(file)); !made) return fail(made.error());
     if (auto written = atomicWrite(file, content); !written) return fail(written.error());
 
     auto info = loadFile(file);

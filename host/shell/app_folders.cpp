@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_io.hpp"
 #include "documents/paths.hpp"
 
 namespace fq {
@@ -26,23 +27,6 @@ std::string tempDir() {
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// mkdir -p with 0755; the error names the folder that could not be made.
-Status makeDirs(const std::string& path) {
-    std::string partial;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (partial.empty()) continue;
-        if (::mkdir(partial.c_str(), 0755) == 0) continue;
-        const int err = errno;
-        struct stat st;
-        if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-        return fail("mkdir " + partial + ": " + std::strerror(err == EEXIST ? ENOTDIR : err));
-    }
-    return {};
 }
 
 }  // namespace
