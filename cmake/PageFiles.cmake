@@ -69,3 +69,28 @@ std::string_view windowIconPng() { return {fq_icon, static_cast<size_t>(fq_icon_
 configure_file(${FQ_ICON_CPP}.in ${FQ_ICON_CPP} COPYONLY)
 set_source_files_properties(${FQ_ICON_CPP} PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/folioquill.png)
 target_sources(fq_page_files PRIVATE ${FQ_ICON_CPP})
+
+# The bridge's two injected scripts, embedded for the window's carrier.
+set(FQ_BRIDGE_SCRIPTS_CPP ${CMAKE_BINARY_DIR}/generated/bridge_script_sources.cpp)
+set(FQ_BRIDGE_DIR ${CMAKE_SOURCE_DIR}/ui/bridge)
+file(WRITE ${FQ_BRIDGE_SCRIPTS_CPP}.in
+"// Generated: the bridge scripts (ui/bridge) embedded in the program.
+#include \"platform/bridge_scripts.hpp\"
+
+asm(\".section .rodata\\n.balign 16\\n\"
+    \".global fq_bridge_page\\n.hidden fq_bridge_page\\n.global fq_bridge_page_end\\n.hidden fq_bridge_page_end\\n\"
+    \"fq_bridge_page:\\n.incbin \\\"${FQ_BRIDGE_DIR}/page_world.js\\\"\\nfq_bridge_page_end:\\n\"
+    \".global fq_bridge_relay\\n.hidden fq_bridge_relay\\n.global fq_bridge_relay_end\\n.hidden fq_bridge_relay_end\\n\"
+    \"fq_bridge_relay:\\n.incbin \\\"${FQ_BRIDGE_DIR}/relay_world.js\\\"\\nfq_bridge_relay_end:\\n.previous\\n\");
+extern \"C\" const char fq_bridge_page[];
+extern \"C\" const char fq_bridge_page_end[];
+extern \"C\" const char fq_bridge_relay[];
+extern \"C\" const char fq_bridge_relay_end[];
+namespace fq {
+std::string_view pageWorldSource() { return {fq_bridge_page, static_cast<size_t>(fq_bridge_page_end - fq_bridge_page)}; }
+std::string_view relayWorldSource() { return {fq_bridge_relay, static_cast<size_t>(fq_bridge_relay_end - fq_bridge_relay)}; }
+}  // namespace fq
+")
+configure_file(${FQ_BRIDGE_SCRIPTS_CPP}.in ${FQ_BRIDGE_SCRIPTS_CPP} COPYONLY)
+set_source_files_properties(${FQ_BRIDGE_SCRIPTS_CPP} PROPERTIES OBJECT_DEPENDS
+  "${FQ_BRIDGE_DIR}/page_world.js;${FQ_BRIDGE_DIR}/relay_world.js")

@@ -1,10 +1,16 @@
-// The two scripts that carry host calls between the page and the host.
+// The two scripts that carry host calls between the page and the host. Their
+// sources are ui/bridge/*.js, embedded in the program at build time.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fq {
+
+// The embedded sources: each is one function expression.
+std::string_view pageWorldSource();
+std::string_view relayWorldSource();
 
 // Defines the bound global functions in the page's own world (top frame only).
 std::string pageWorldScript(const std::vector<std::string>& names);

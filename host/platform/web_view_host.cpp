@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/bridge_scripts.hpp"
-#include "shell/window_size.hpp"
 
 namespace fq {
 namespace {
@@ -37,7 +36,7 @@ struct WebViewHost::Impl {
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* content = nullptr;
-    const HostFunctions* functions = nullptr;
+    CallHandler handler;
     std::string pageURL;
     bool running = false;
     JSCContext* jsc = nullptr;  // owns the values of answers
@@ -45,33 +44,45 @@ struct WebViewHost::Impl {
     static gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (!impl->functions || !jsc_value_is_string(message)) return FALSE;
+        if (!impl->handler || !jsc_value_is_string(message)) return FALSE;
         char* text = jsc_value_to_string(message);
-        std::optional<Expected<std::string>> answer = impl->functions->call(text);
-        g_free(text);
-        // A malformed message is dropped: the page's promise never settles.
-        if (!answer) return FALSE;
-        // The answer goes out after this event has ended, never during the call.
+        const std::string_view view(text);
         webkit_script_message_reply_ref(reply);
-        dispatch([reply, answer = std::move(*answer), impl]() {
-            impl->reply(reply, answer);
-            webkit_script_message_reply_unref(reply);
+        // The answer may come from any thread; it always goes out on the
+        // window's thread, after this event has ended.
+        const bool taken = impl->handler(view, [reply, impl](bool ok, std::string answer) {
+            dispatch([reply, impl, ok, answer = std::move(answer)]() {
+                impl->reply(reply, ok, answer);
+                webkit_script_message_reply_unref(reply);
+            });
         });
-        return TRUE;
+        g_free(text);
+        if (taken) return TRUE;
+        // A malformed message is dropped: the page's promise never settles.
+        webkit_script_message_reply_unref(reply);
+        return FALSE;
     }
 
-    void reply(WebKitScriptMessageReply* r, const Expected<std::string>& answer) {
-        if (!answer) {
-            webkit_script_message_reply_return_error_message(r, answer.error().c_str());
+    void reply(WebKitScriptMessageReply* r, bool ok, const std::string& answer) {
+        if (!ok) {
+            webkit_script_message_reply_return_error_message(r, answer.c_str());
             return;
         }
         // JSON stays text so that object key order survives the crossing.
         if (!jsc) jsc = jsc_context_new();
-        GBytes* bytes = g_bytes_new_static(answer->data(), answer->size());
+        GBytes* bytes = g_bytes_new_static(answer.data(), answer.size());
         JSCValue* value = jsc_value_new_string_from_bytes(jsc, bytes);
         g_bytes_unref(bytes);
         webkit_script_message_reply_return_value(r, value);
         g_object_unref(value);
+    }
+
+    // The web process crashed or was ended for memory: the window stays and
+    // shows the page again, which restores its tabs from the stored state.
+    static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !impl->window) return;
+        webkit_web_view_load_uri(view, (impl->pageURL + "#crashed").c_str());
     }
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -154,7 +165,7 @@ struct WebViewHost::Impl {
     }
 };
 
-void defaultWindowSize(int& width, int& height) {
+std::pair<int, int> primaryMonitorSize() {
     int sw = 0, sh = 0;
     if (GdkDisplay* display = gdk_display_get_default()) {
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -166,7 +177,7 @@ void defaultWindowSize(int& width, int& height) {
             sh = geo.height;
         }
     }
-    std::tie(width, height) = defaultWindowSizeFor(sw, sh);
+    return {sw, sh};
 }
 
 Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions& options) {
@@ -216,6 +227,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     g_signal_connect(impl->view, "resource-load-started", G_CALLBACK(Impl::onResourceLoadStarted), impl.get());
     g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
     g_signal_connect(impl->view, "close", G_CALLBACK(Impl::onCloseRequest), impl.get());
+    g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(Impl::onWebProcessTerminated), impl.get());
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());
     g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::onDestroy), impl.get());
 
@@ -233,8 +245,8 @@ WebViewHost::~WebViewHost() {
     if (impl_->context) g_object_unref(impl_->context);
 }
 
-Status WebViewHost::bind(const HostFunctions& functions) {
-    impl_->functions = &functions;
+Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler handler) {
+    impl_->handler = std::move(handler);
     WebKitUserContentManager* cm = impl_->content;
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(cm, kHandlerName, kRelayWorld)) {
         return fail(std::string("could not bind the host functions: handler ") + kHandlerName + " is taken");
@@ -249,7 +261,7 @@ Status WebViewHost::bind(const HostFunctions& functions) {
     webkit_user_content_manager_add_script(cm, relayScript);
     webkit_user_script_unref(relayScript);
 
-    const std::string page = pageWorldScript(functions.names());
+    const std::string page = pageWorldScript(names);
     WebKitUserScript* pageScript =
         webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

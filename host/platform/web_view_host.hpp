@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/expected.hpp"
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
 
 namespace fq {
 
@@ -23,13 +23,20 @@ struct WebViewOptions {
     std::string_view iconPng;
 };
 
-class WebViewHost : public WindowServices {
+// Sends the answer of one page call: ok with the answer's JSON text, or not
+// ok with the error text. Call it once, from any thread.
+using AnswerFn = std::function<void(bool ok, std::string text)>;
+// Takes one call's message; false when the message is dropped unanswered.
+using CallHandler = std::function<bool(std::string_view message, AnswerFn answer)>;
+
+class WebViewHost {
 public:
     static Expected<std::unique_ptr<WebViewHost>> create(const WebViewOptions& options);
-    ~WebViewHost() override;
+    ~WebViewHost();
 
-    // Binds the host functions; must happen before the first navigation.
-    Status bind(const HostFunctions& functions);
+    // Defines the global functions names in every page document and sends
+    // their calls to handler; must happen before the first navigation.
+    Status bind(const std::vector<std::string>& names, CallHandler handler);
     void navigate(const std::string& url);
     // Evaluates script in the page without reading its result; window thread only.
     void evaluate(const std::string& script);
@@ -39,7 +46,7 @@ public:
     void run();
     void quit();
 
-    void setTitle(const std::string& title) override;
+    void setTitle(const std::string& title);
 
     struct Impl;
 
@@ -48,7 +55,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Size of a new window: 85% of the primary screen, or 1360x900 on small screens.
-void defaultWindowSize(int& width, int& height);
+// The primary monitor's size in pixels; 0 x 0 when there is none.
+std::pair<int, int> primaryMonitorSize();
 
 }  // namespace fq

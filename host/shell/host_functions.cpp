@@ -29,14 +29,14 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<>("lkFolderDialog", notAvailable<>());
     f.add<Text>("lkSaveAsDialog", notAvailable<Text>());
     f.add<Text, Text, Text>("lkConfirm", notAvailable<Text, Text, Text>());
-    f.add<Text>("lkLoad", [](Text path) { return lkLoad(path); });
+    f.addLong<Text>("lkLoad", [](Text path) { return lkLoad(path); });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
-    f.add<Text, Text>("lkRender", [](Text md, Text path) { return lkRender(md, path); });
+    f.addLong<Text, Text>("lkRender", [](Text md, Text path) { return lkRender(md, path); });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {
         return lkSave(app.folders.backupsDir(), path, content, mod, force);
     });
-    f.add<Text, bool>("lkList", [](Text path, bool all) { return lkList(path, all); });
-    f.add<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
+    f.addLong<Text, bool>("lkList", [](Text path, bool all) { return lkList(path, all); });
+    f.addLong<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
     f.add<>("lkStateGet", [&app]() -> Expected<Json> { return lkStateGet(app.folders.cfgDir); });
     f.add<Json>("lkStateSet", [&app](Json state) { return lkStateSet(app.folders.cfgDir, state); });
     f.add<Text>("lkOpenExternal", notAvailable<Text>());

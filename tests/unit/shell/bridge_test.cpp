@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "shell/host_functions.hpp"
+#include "shell/worker_pool.hpp"
 
 using fq::HostFunctions;
 using fq::Json;
@@ -27,10 +35,14 @@ HostFunctions sample(std::vector<std::string>& seen) {
     return f;
 }
 
+std::string textOf(const fq::Answer& a) { return a ? *a : "ERR " + a.error(); }
+
+// Runs one call with no background, as the window's thread would.
 std::string answerOf(const HostFunctions& f, const std::string& message) {
-    auto r = f.call(message);
-    if (!r) return "<dropped>";
-    return *r ? **r : "ERR " + r->error();
+    fq::Bridge bridge(f, nullptr);
+    std::optional<std::string> out;
+    if (!bridge.receive(message, [&out](fq::Answer a) { out = textOf(a); })) return "<dropped>";
+    return out ? *out : "<never answered>";
 }
 
 }  // namespace
@@ -135,4 +147,144 @@ TEST(Bridge, SetTitleWithNulGivesEmptyTitle) {
     EXPECT_EQ(answerOf(f, R"({"name":"lkSetTitle","args":["plan.md - Folioquill"]})"), "true");
     EXPECT_EQ(answerOf(f, R"({"name":"lkSetTitle","args":["a\u0000b"]})"), "true");
     EXPECT_EQ(window.titles, (std::vector<std::string>{"plan.md - Folioquill", ""}));
+}
+
+namespace {
+
+// Collects delivered answers from any thread.
+struct Delivered {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> texts;
+
+    fq::Reply::Sink sink(std::string label) {
+        return [this, label](fq::Answer a) {
+            std::lock_guard lock(mutex);
+            texts.push_back(label + "=" + textOf(a));
+            changed.notify_all();
+        };
+    }
+    std::vector<std::string> waitFor(size_t n) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return texts.size() >= n; });
+        return texts;
+    }
+};
+
+// A gate that long test functions wait at until the test opens it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [&] { return open; });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+int uncalledSeen = 0;
+std::string uncalledName;
+void countUncalled(const std::string& name) {
+    ++uncalledSeen;
+    uncalledName = name;
+}
+
+}  // namespace
+
+TEST(Bridge, LongFunctionsRunOffTheCallingThreadAndAnswersKeepCallOrder) {
+    Gate gate;
+    std::atomic<bool> ranElsewhere{false};
+    const auto caller = std::this_thread::get_id();
+    HostFunctions f;
+    f.addLong<std::string>("lkSlow", [&](std::string s) -> fq::Expected<Json> {
+        ranElsewhere = std::this_thread::get_id() != caller;
+        gate.wait();
+        return Json(s);
+    });
+    f.addLong<>("lkFastLong", []() -> fq::Expected<Json> { return Json(1); });
+    f.add<>("lkQuick", []() -> fq::Expected<Json> { return Json(2); });
+    f.addLong<>("lkFailsLong", []() -> fq::Expected<Json> { return fq::fail("file not found: /x"); });
+
+    fq::WorkerPool pool(3);
+    fq::Bridge bridge(f, &pool);
+    Delivered d;
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkSlow","args":["first"]})", d.sink("slow")));
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkFastLong","args":[]})", d.sink("fast")));
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkQuick","args":[]})", d.sink("quick")));
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkFailsLong","args":[]})", d.sink("fails")));
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkSlow","args":[1]})", d.sink("bad")));
+    // receive() returned while lkSlow still waits: nothing may be delivered ahead of it
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(d.waitFor(0).empty());
+    gate.release();
+    EXPECT_EQ(d.waitFor(5), (std::vector<std::string>{"slow=\"first\"", "fast=1", "quick=2",
+                                                       "fails=ERR file not found: /x",
+                                                       "bad=ERR argument 1: cannot decode number as text"}));
+    EXPECT_TRUE(ranElsewhere);
+}
+
+TEST(Bridge, AnswersGivenInAnyOrderLeaveInCallOrder) {
+    fq::AnswerOrder order;
+    std::vector<std::string> out;
+    auto sinkFor = [&](std::string label) {
+        return order.next([&out, label](fq::Answer a) { out.push_back(label + "=" + *a); });
+    };
+    auto a = sinkFor("a"), b = sinkFor("b"), c = sinkFor("c");
+    c(std::string("3"));
+    EXPECT_TRUE(out.empty());
+    b(std::string("2"));
+    EXPECT_TRUE(out.empty());
+    a(std::string("1"));
+    EXPECT_EQ(out, (std::vector<std::string>{"a=1", "b=2", "c=3"}));
+    auto d = sinkFor("d");
+    d(std::string("4"));
+    EXPECT_EQ(out.back(), "d=4");
+}
+
+TEST(Bridge, AReplyDroppedUncalledIsReportedAndStillAnswers) {
+    const auto previous = fq::Reply::setUncalledHandler(&countUncalled);
+    uncalledSeen = 0;
+    HostFunctions f;
+    f.addLater<std::string>("lkForgets", [](fq::Reply, std::string) {});
+    f.addLater<>("lkTwice", [](fq::Reply r) {
+        r(Json(1));
+        r(Json(2));  // a second answer goes nowhere
+    });
+    std::vector<std::string> out;
+    fq::Bridge bridge(f, nullptr);
+    EXPECT_TRUE(bridge.receive(R"({"name":"lkForgets","args":["x"]})", [&](fq::Answer a) { out.push_back(textOf(a)); }));
+    EXPECT_TRUE(bridge.receive(R"({"name":"lkTwice","args":[]})", [&](fq::Answer a) { out.push_back(textOf(a)); }));
+    fq::Reply::setUncalledHandler(previous);
+    EXPECT_EQ(uncalledSeen, 1);
+    EXPECT_EQ(uncalledName, "lkForgets");
+    EXPECT_EQ(out, (std::vector<std::string>{std::string("ERR ") + fq::kNoAnswer, "1"}));
+}
+
+TEST(Bridge, ShutdownAnswersQueuedCallsAndLaterOnes) {
+    Gate gate;
+    std::atomic<bool> started{false};
+    HostFunctions f;
+    f.addLong<>("lkBlock", [&]() -> fq::Expected<Json> {
+        started = true;
+        gate.wait();
+        return Json(true);
+    });
+    auto pool = std::make_unique<fq::WorkerPool>(1);
+    fq::Bridge bridge(f, pool.get());
+    Delivered d;
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkBlock","args":[]})", d.sink("running")));
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkBlock","args":[]})", d.sink("queued")));
+    while (!started) std::this_thread::yield();
+    std::thread closer([&] { pool->shutdown(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.release();
+    closer.join();
+    ASSERT_TRUE(bridge.receive(R"({"name":"lkBlock","args":[]})", d.sink("after")));
+    EXPECT_EQ(d.waitFor(3), (std::vector<std::string>{"running=true", "queued=ERR the program is closing",
+                                                       "after=ERR the program is closing"}));
 }

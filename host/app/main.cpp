@@ -1,17 +1,24 @@
-// Start-up: the command line, the one-shot switches, the folders, the window.
+// The composition root: the command line, the one-shot switches, the
+// folders, the window, and the wiring of the page's calls to the host
+// functions.
 #include <cstdlib>
 #include <cstring>
 #include <gtk/gtk.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/window_services.hpp"
 #include "documents/paths.hpp"
 #include "platform/message_box.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/app.hpp"
+#include "shell/bridge.hpp"
 #include "shell/command_line.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/page_files.hpp"
+#include "shell/window_size.hpp"
+#include "shell/worker_pool.hpp"
 
 namespace {
 
@@ -54,18 +61,34 @@ int main(int argc, char** argv) {
 
     WebViewOptions options;
     options.title = "Folioquill";
-    defaultWindowSize(options.width, options.height);
+    const auto [screenWidth, screenHeight] = primaryMonitorSize();
+    std::tie(options.width, options.height) = defaultWindowSizeFor(screenWidth, screenHeight);
     options.dataDir = app.folders.dataDir;
     options.pageURL = fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
     options.iconPng = windowIconPng();
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
-    app.window = host->get();
+    PlatformWindowServices window(**host);
+    app.window = &window;
 
     static const HostFunctions functions = makeHostFunctions(app);
-    if (auto st = (*host)->bind(functions); !st) fatal(st.error());
+    // Long calls run on the pool; it ends before the bridge its replies go through.
+    WorkerPool pool(3);
+    Bridge pageCalls(functions, &pool);
+    auto carry = [&pageCalls](std::string_view message, AnswerFn answer) {
+        return pageCalls.receive(message, [answer = std::move(answer)](Answer a) {
+            if (a) {
+                answer(true, std::move(*a));
+            } else {
+                answer(false, a.error());
+            }
+        });
+    };
+    if (auto st = (*host)->bind(functions.names(), carry); !st) fatal(st.error());
     (*host)->navigate(options.pageURL);
     (*host)->run();
+    pool.shutdown();
+    app.window = nullptr;
     return 0;
 }

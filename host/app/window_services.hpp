@@ -1,0 +1,19 @@
+// The window as the host functions see it: the shell's WindowServices
+// carried out by the platform's window.
+#pragma once
+
+#include "platform/web_view_host.hpp"
+#include "shell/app.hpp"
+
+namespace fq {
+
+class PlatformWindowServices final : public WindowServices {
+public:
+    explicit PlatformWindowServices(WebViewHost& host) : host_(host) {}
+    void setTitle(const std::string& title) override { host_.setTitle(title); }
+
+private:
+    WebViewHost& host_;
+};
+
+}  // namespace fq
