@@ -225,6 +225,7 @@ export class App {
     this.driver = null;
     this.driverProc = null;
     this.pid = 0;
+    this.extraDrivers = [];
     this.log = join(home.root, `driver-${Date.now()}.log`);
   }
 
@@ -281,6 +282,39 @@ export class App {
     } catch {
       return "";
     }
+  }
+
+  // WebKitWebDriver drops its session when the web process dies. A second
+  // driver joins the running program through the inspector address the
+  // first one gave it, and its session replaces the lost one.
+  async reattach() {
+    const env = readFileSync(`/proc/${this.pid}/environ`, "utf8").split("\0");
+    const target = (env.find((e) => e.startsWith("WEBKIT_INSPECTOR_SERVER=")) || "").split("=")[1];
+    if (!target) throw new Error("the program has no inspector address");
+    const port = await freePort();
+    const fd = openSync(this.log, "a");
+    let proc;
+    try {
+      proc = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${target}`], {
+        env: this.home.env,
+        stdio: ["ignore", fd, fd],
+      });
+    } finally {
+      closeSync(fd);
+    }
+    live.add(proc.pid);
+    this.extraDrivers.push(proc);
+    const saved = this.driverProc;
+    this.driverProc = proc;
+    try {
+      await this.waitDriver(port);
+    } finally {
+      this.driverProc = saved;
+    }
+    const caps = { browserName: "folioquill", "webkitgtk:browserOptions": {} };
+    const building = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build();
+    this.driver = await withTimeout(building, 30000, "joining the program");
+    await this.driver.manage().setTimeouts({ script: 20000 });
   }
 
   // The page's start sequence marks the body once the documents are open.
@@ -392,11 +426,12 @@ export class App {
       if (!(await waitGone(pid, 3000))) await stop(pid);
       live.delete(pid);
     }
-    if (this.driverProc) {
-      await stop(this.driverProc.pid);
-      live.delete(this.driverProc.pid);
-      this.driverProc = null;
+    for (const proc of [this.driverProc, ...this.extraDrivers.splice(0)]) {
+      if (!proc) continue;
+      await stop(proc.pid);
+      live.delete(proc.pid);
     }
+    this.driverProc = null;
     trace("quit done", endedByItself);
     return { error, endedByItself };
   }
