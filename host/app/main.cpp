@@ -3,24 +3,34 @@
 // functions.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <gtk/gtk.h>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "app/forwarded_requests.hpp"
 #include "app/window_services.hpp"
 #include "documents/paths.hpp"
+#include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
 #include "shell/command_line.hpp"
+#include "shell/hand_over.hpp"
 #include "shell/host_functions.hpp"
+#include "shell/instance_socket.hpp"
 #include "shell/page_files.hpp"
 #include "shell/window_size.hpp"
+#include "shell/window_state.hpp"
 #include "shell/worker_pool.hpp"
 
 namespace {
+
+// A running window that does not answer within this counts as gone.
+constexpr int kHandOverTimeoutMs = 5000;
 
 bool automationRequested() {
     const char* v = std::getenv("FOLIOQUILL_AUTOMATION");
@@ -45,9 +55,16 @@ int main(int argc, char** argv) {
         fatal("registering Folioquill under \"Open with\" is not available yet");
     }
 
+    // A running window takes the request, so this start needs neither GTK nor WebKit.
+    const std::vector<std::string> paths = absExisting(cl.paths);
+    const std::string instances = instanceFolder();
+    if (!cl.newWindow && handToRunningWindow(instances, handOverFrame({paths, cl.showTypes}), kHandOverTimeoutMs)) {
+        return 0;
+    }
+
     // One application object for the life of the process.
     static App app;
-    app.args = absExisting(cl.paths);
+    app.args = paths;
     app.showTypes = cl.showTypes;
     app.folders = appFolders();
     if (auto st = settleFolders(app.folders); !st) fatal(st.error());
@@ -69,8 +86,58 @@ int main(int argc, char** argv) {
     options.iconPng = windowIconPng();
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
-    PlatformWindowServices window(**host);
+    WebViewHost& view = **host;
+    PlatformWindowServices window(view);
     app.window = &window;
+
+    std::unique_ptr<InstanceListener> listener;
+    MainWindowHooks* hooksRef = nullptr;
+    auto savePlacement = [&hooksRef] {
+        if (!hooksRef) return;
+        const auto now = hooksRef->state();
+        if (!now) return;
+        const auto toState = [](const ScreenRect& r, bool maximized) {
+            return WindowState{r.x, r.y, r.width, r.height, maximized};
+        };
+        std::optional<WindowState> lastNormal;
+        if (now->lastNormal) lastNormal = toState(*now->lastNormal, false);
+        const auto record = placementToSave({toState(now->rect, now->maximized), now->minimized}, lastNormal,
+                                            loadWindowState(app.folders.cfgDir));
+        if (record) (void)saveWindowState(app.folders.cfgDir, *record);
+    };
+    MainWindowHooks hooks(view.window(), {
+        .mayClose = [&view] { return app.dirty.load() <= 0 || askCloseAnyway(view.window()); },
+        .closing = savePlacement,
+        .closeActiveTab = [&view] { view.evaluate("window.lk && window.lk.closeActive()"); },
+        .activated = [&listener] { if (listener) listener->touch(); },
+    });
+    hooksRef = &hooks;
+    if (const auto saved = loadWindowState(app.folders.cfgDir)) {
+        // A placement on a monitor that is gone would put the window out of reach.
+        std::vector<ScreenArea> areas;
+        for (const auto& m : hooks.monitors()) areas.push_back({m.x, m.y, m.width, m.height});
+        if (touchesAnyMonitor(*saved, areas)) {
+            hooks.place({saved->left, saved->top, saved->width, saved->height}, saved->maximized);
+        }
+    }
+    view.show();
+
+    ForwardedRequests forwarded(view);
+    if (settleInstanceFolder(instances)) {
+        auto started = InstanceListener::start(instances, [&hooks, &forwarded](HandOver request, InstanceListener::Done done) {
+            WebViewHost::dispatch([&hooks, &forwarded, request = std::move(request), done = std::move(done)] {
+                hooks.present();
+                forwarded.add(request);
+                done();
+            });
+        });
+        // Without a socket this window simply is not found by later starts.
+        if (started) listener = std::move(*started);
+    }
+    onTerminationSignals([&view, savePlacement] {
+        savePlacement();
+        view.quit();
+    });
 
     static const HostFunctions functions = makeHostFunctions(app);
     // Long calls run on the pool; it ends before the bridge its replies go through.
@@ -85,10 +152,12 @@ int main(int argc, char** argv) {
             }
         });
     };
-    if (auto st = (*host)->bind(functions.names(), carry); !st) fatal(st.error());
-    (*host)->navigate(options.pageURL);
-    (*host)->run();
+    if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
+    view.navigate(options.pageURL);
+    view.run();
+    savePlacement();
     pool.shutdown();
+    listener.reset();
     app.window = nullptr;
     return 0;
 }

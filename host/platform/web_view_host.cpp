@@ -135,7 +135,10 @@ struct WebViewHost::Impl {
     // ending) closes the window the way its close button does.
     static void onCloseRequest(WebKitWebView*, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (impl->window) gtk_window_close(GTK_WINDOW(impl->window));
+        // Later, so a close question never runs its loop inside the view's signal.
+        if (impl->window) dispatch([impl] {
+            if (impl->window) gtk_window_close(GTK_WINDOW(impl->window));
+        });
     }
 
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -231,8 +234,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());
     g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::onDestroy), impl.get());
 
-    gtk_widget_show_all(impl->window);
-    gtk_widget_grab_focus(GTK_WIDGET(impl->view));
+    gtk_widget_show(GTK_WIDGET(impl->view));
     return std::unique_ptr<WebViewHost>(new WebViewHost(std::move(impl)));
 }
 
@@ -276,6 +278,28 @@ void WebViewHost::evaluate(const std::string& script) {
     webkit_web_view_evaluate_javascript(impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
 }
+
+void WebViewHost::evaluateTrue(const std::string& script, std::function<void(bool)> done) {
+    auto* heap = new std::function<void(bool)>(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(bool)>> fn(static_cast<std::function<void(bool)>*>(data));
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            const bool ok = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            (*fn)(ok);
+        },
+        heap);
+}
+
+void WebViewHost::show() {
+    if (!impl_->window) return;
+    gtk_widget_show(impl_->window);
+    gtk_widget_grab_focus(GTK_WIDGET(impl_->view));
+}
+
+GtkWindow* WebViewHost::window() const { return impl_->window ? GTK_WINDOW(impl_->window) : nullptr; }
 
 void WebViewHost::dispatch(std::function<void()> fn) {
     auto* heap = new std::function<void()>(std::move(fn));

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "common/expected.hpp"
 
 namespace fq {
@@ -40,6 +42,12 @@ public:
     void navigate(const std::string& url);
     // Evaluates script in the page without reading its result; window thread only.
     void evaluate(const std::string& script);
+    // Evaluates script and gives done whether it ran and answered true.
+    void evaluateTrue(const std::string& script, std::function<void(bool)> done);
+    // Shows the window; placement goes before this.
+    void show();
+    // The window while it exists, else nullptr.
+    GtkWindow* window() const;
     // Runs fn on the window's thread, in queue order; callable from any thread.
     static void dispatch(std::function<void()> fn);
     // Runs the main loop until the window is gone or quit() is called.

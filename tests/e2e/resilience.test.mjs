@@ -38,7 +38,7 @@ describe("a long call", () => {
     home = new Home();
     // 20,000 files the search reads to the end without a hit
     folder = home.folder("many");
-    const line = "the quick brown fox jumps over the lazy dog again and again\n".repeat(100);
+    const line = "the quick brown fox jumps over the lazy dog again and again\n".repeat(200);
     for (let d = 0; d < 40; d++) {
       const sub = join(folder, "d" + d);
       mkdirSync(sub);
@@ -65,7 +65,7 @@ describe("a long call", () => {
     await app.run(
       `const s = (window.__probe = { gaps: [], done: 0, clicked: 0 });
        let last = performance.now();
-       const frame = (t) => { s.gaps.push(t - last); last = t; if (!s.done) requestAnimationFrame(frame); };
+       const frame = (t) => { s.gaps.push([t - last, t]); last = t; if (!s.done) requestAnimationFrame(frame); };
        requestAnimationFrame(frame);
        document.querySelector("#tabbar").addEventListener("click", () => { s.clicked = s.clicked || performance.now(); }, true);
        s.start = performance.now();
@@ -85,7 +85,9 @@ describe("a long call", () => {
     assert.equal(await app.activeName(), "a.md");
     assert.ok(probe.clicked > 0 && probe.clicked < probe.done, "the click was handled before the search answered");
     assert.ok(during, "the title changed while the search still ran");
-    const worst = Math.max(...probe.gaps.slice(1));
+    // the frames that show the new tab carry the page's own work, not the host's
+    const waits = probe.gaps.slice(1).filter(([, t]) => t <= probe.clicked || t > probe.clicked + 100);
+    const worst = Math.max(...waits.map(([gap]) => gap));
     console.log(`search ${(probe.done - probe.start).toFixed(0)} ms, click after ${(probe.clicked - probe.start).toFixed(0)} ms, worst frame gap ${worst.toFixed(1)} ms`);
     assert.ok(worst < 50, `longest gap between frames ${worst.toFixed(1)} ms (${probe.gaps.length} frames)`);
   });
