@@ -146,8 +146,10 @@ bool askCloseAnyway(GtkWindow* parent) {
     if (!box) return false;
     gtk_window_set_title(GTK_WINDOW(box), "Folioquill");
     gtk_dialog_add_button(GTK_DIALOG(box), "Keep editing", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(box), "Close anyway", GTK_RESPONSE_OK);
+    GtkWidget* close = gtk_dialog_add_button(GTK_DIALOG(box), "Close anyway", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    // Enter answers the default, not whichever button took the focus first.
+    gtk_widget_grab_focus(close);
     const int answer = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     return answer == GTK_RESPONSE_OK;
