@@ -1,0 +1,22 @@
+// Latest wins: for each purpose (a folder's listing, a search, a preview)
+// only the answer to the newest request counts. begin() answers a check to
+// call once the answer is in; it is false once a newer request began or the
+// purpose was dropped.
+
+export function createLatest() {
+  const last = new Map();
+  let serial = 0;
+  return {
+    begin(purpose) {
+      const mine = ++serial;
+      last.set(purpose, mine);
+      return () => last.get(purpose) === mine;
+    },
+    drop(purpose) {
+      last.delete(purpose);
+    },
+    dropAll() {
+      last.clear();
+    },
+  };
+}
