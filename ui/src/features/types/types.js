@@ -13,14 +13,17 @@ export async function loadTypes() {
 
 export function installTypes({ store, commands }) {
   let open = false;
+  let asked = 0; // a panel asked for, then overtaken by an activation before the table came, stays shut
 
   async function showTypes() {
+    const mine = ++asked;
     try {
       await loadTypes();
     } catch (e) {
-      toastError(e);
+      if (mine === asked) toastError(e);
       return;
     }
+    if (mine !== asked) return;
     const panel = byId("types");
     const lead = h("p", "lead");
     lead.append(
@@ -45,6 +48,7 @@ export function installTypes({ store, commands }) {
 
   // Hides the panel without touching the tabs (activation does this).
   function closePanel() {
+    asked++;
     byId("types").classList.add("hidden");
     open = false;
   }
@@ -55,9 +59,7 @@ export function installTypes({ store, commands }) {
     store.activate(store.activeId);
   }
 
-  store.on("activated", () => {
-    if (open) closePanel();
-  });
+  store.on("activated", () => closePanel());
 
   commands.register("show-types", showTypes);
   commands.register("close-types", hideTypes, { when: () => open });
