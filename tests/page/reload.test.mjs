@@ -2,7 +2,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { reloadPatch, savedPatch, needsRender } from "../../ui/src/core/reload.js";
 import { createTabStore } from "../../ui/src/core/store.js";
-import { createLatest } from "../../ui/src/core/latest.js";
+import { createLatest, createShared } from "../../ui/src/core/latest.js";
 
 const info = (over = {}) => ({ path: "/d/a.md", name: "a.md", kind: "md", size: 10, mod: "m2", html: "<p>new</p>", ...over });
 
@@ -82,4 +82,27 @@ test("latest wins per purpose; dropped purposes answer no", () => {
   assert.equal(listing(), false);
   latest.dropAll();
   assert.equal(folderB(), false);
+});
+
+test("a second request for a key still pending shares the first one's answer", async () => {
+  const shared = createShared();
+  let starts = 0;
+  let finish;
+  const slow = () => {
+    starts += 1;
+    return new Promise((resolve) => {
+      finish = resolve;
+    });
+  };
+  const first = shared.run("/a.md", slow);
+  const second = shared.run("/a.md", slow);
+  await new Promise((r) => setImmediate(r));
+  assert.equal(starts, 1);
+  finish(7);
+  assert.deepEqual(await Promise.all([first, second]), [7, 7]);
+  assert.equal(shared.size, 0);
+  // once answered, the key asks again; a failure is shared and then forgotten too
+  await assert.rejects(shared.run("/a.md", () => Promise.reject(new Error("gone"))), /gone/);
+  assert.equal(await shared.run("/a.md", () => 8), 8);
+  assert.equal(starts, 1);
 });

@@ -20,3 +20,22 @@ export function createLatest() {
     },
   };
 }
+
+// One request per key at a time: a second ask for a key still pending shares
+// the first one's answer (two clicks on a path still loading open one tab).
+export function createShared() {
+  const pending = new Map();
+  return {
+    run(key, start) {
+      if (pending.has(key)) return pending.get(key);
+      const p = Promise.resolve()
+        .then(start)
+        .finally(() => pending.delete(key));
+      pending.set(key, p);
+      return p;
+    },
+    get size() {
+      return pending.size;
+    },
+  };
+}

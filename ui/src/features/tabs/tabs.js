@@ -7,10 +7,11 @@ import { norm, same } from "../../core/paths.js";
 import { iconOf } from "../../core/icons.js";
 import { treeKey } from "../../core/tree.js";
 import { cycleIndex, indexAfterClose } from "../../core/tablogic.js";
+import { createShared } from "../../core/latest.js";
 
 export function installTabs({ store, commands }) {
   const buttons = new Map(); // id -> tab button
-  const loading = new Map(); // treeKey of a path being loaded -> its open
+  const loads = createShared(); // by treeKey of the path
 
   function activate(id) {
     store.activate(id);
@@ -22,14 +23,7 @@ export function installTabs({ store, commands }) {
     const activateIt = options.activate !== false;
     let doc = store.find((d) => same(d.path, p));
     if (!doc) {
-      // a second open of a path still loading waits for the first
-      const key = treeKey(p);
-      let pending = loading.get(key);
-      if (!pending) {
-        pending = load(p, options).finally(() => loading.delete(key));
-        loading.set(key, pending);
-      }
-      const id = await pending;
+      const id = await loads.run(treeKey(p), () => load(p, options));
       doc = id === null ? null : store.get(id);
       if (!doc) return null;
     }
