@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { esc, fmtSize, fmtTime, debounce } from "../../ui/src/format.js";
+import { esc, fmtSize, fmtTime, debounce } from "../../ui/src/core/format.js";
 
 test("esc replaces the four markup characters", () => {
   assert.equal(esc(`<a href="x">Tom & "Jerry"</a>`), "&lt;a href=&quot;x&quot;&gt;Tom &amp; &quot;Jerry&quot;&lt;/a&gt;");

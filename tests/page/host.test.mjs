@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { callHost, errText } from "../../ui/src/host.js";
+import { callHost, errText } from "../../ui/src/ui/host.js";
 
 test("callHost calls the global function with its arguments", async () => {
   globalThis.lkTestEcho = async (...a) => a;

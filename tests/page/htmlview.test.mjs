@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { usesScripts, gutterText, htmlMode } from "../../ui/src/htmlview.js";
+import { usesScripts, gutterText, htmlMode } from "../../ui/src/core/html.js";
 
 test("a script tag in any case, followed by white space or >, offers the browser", () => {
   const cases = [

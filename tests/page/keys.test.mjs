@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { keyAction, pictureKey } from "../../ui/src/keys.js";
+import { keyAction, pictureKey } from "../../ui/src/core/keys.js";
 
 const k = (key, mods = "") => ({
   key,

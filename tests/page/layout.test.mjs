@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { clampSide, storedSideWidth } from "../../ui/src/layout.js";
+import { clampSide, storedSideWidth } from "../../ui/src/core/layout.js";
 
 test("clampSide bounds by 160 and by the larger of 200 and 70 % of the window", () => {
   const cases = [

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createOpenQueue } from "../../ui/src/opener.js";
+import { createOpenQueue } from "../../ui/src/core/opener.js";
 
 // An opener whose opens finish only when the test lets them.
 function slowOpener() {

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { norm, same, base, dirOf, joinPath, extOfName, sepOf } from "../../ui/src/paths.js";
+import { norm, same, base, dirOf, joinPath, extOfName, sepOf } from "../../ui/src/core/paths.js";
 
 test("norm keeps POSIX paths and turns Windows slashes", () => {
   const cases = [

@@ -8,7 +8,7 @@ import { fileURLToPath } from "node:url";
 
 const ui = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "ui");
 const html = readFileSync(join(ui, "index.html"), "utf8");
-const sources = readdirSync(join(ui, "src"))
+const sources = readdirSync(join(ui, "src"), { recursive: true })
   .filter((f) => f.endsWith(".js"))
   .map((f) => [f, readFileSync(join(ui, "src", f), "utf8")]);
 

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { defaultState, mergeState, tabsSnapshot, storedTabPaths, withRecent } from "../../ui/src/state.js";
-import { same } from "../../ui/src/paths.js";
+import { defaultState, mergeState, tabsSnapshot, storedTabPaths, withRecent } from "../../ui/src/core/state.js";
+import { same } from "../../ui/src/core/paths.js";
 
 const FIELDS = ["theme", "sidebar", "folder", "allFiles", "sideWidth", "codeView", "autoUpdate", "recent", "tabs", "active"];
 

@@ -1,9 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { statusLeft, statusRightHtml, crumbsHtml, toolbarShown, lineCount } from "../../ui/src/status.js";
-import { fmtTime } from "../../ui/src/format.js";
-import { fillCatalogue, kindOfName, langOf } from "../../ui/src/catalogue.js";
-import { iconOf, ICON } from "../../ui/src/icons.js";
+import { statusLeft, statusRightHtml, crumbsHtml, toolbarShown, lineCount } from "../../ui/src/core/status.js";
+import { fmtTime } from "../../ui/src/core/format.js";
+import { fillCatalogue, kindOfName, langOf } from "../../ui/src/core/catalogue.js";
+import { iconOf, ICON } from "../../ui/src/core/icons.js";
 
 const tab = (over = {}) => ({
   path: "/home/user/docs/a&b.md",

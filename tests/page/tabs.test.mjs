@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { cycleIndex, indexAfterClose, startActiveIndex } from "../../ui/src/tablogic.js";
+import { cycleIndex, indexAfterClose, startActiveIndex } from "../../ui/src/core/tablogic.js";
 
 test("cycling wraps both ways and needs two tabs", () => {
   const cases = [

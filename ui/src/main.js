@@ -1,74 +1,117 @@
-// Folioquill's page: installs the host's callback object, wires the
-// elements and runs the start sequence.
-import { ctx } from "./ctx.js";
-import { byId } from "./dom.js";
-import { callHost } from "./host.js";
-import { mergeState, storedTabPaths } from "./state.js";
-import { fillCatalogue } from "./catalogue.js";
-import { createOpenQueue } from "./opener.js";
-import { startActiveIndex } from "./tablogic.js";
-import { applyTheme, watchScheme } from "./theme.js";
-import { applySidebar, applySideWidth, wireSplitter } from "./sidebar.js";
-import { renderRecent } from "./recent.js";
-import { setFolder, showFolderName, wireFolder } from "./folder.js";
-import { openPath, activate, closeActive, wireTabbar } from "./tabs.js";
-import { loadTypes, showTypes } from "./types.js";
-import { pollChanges } from "./editor.js";
-import { wireToolbar, updateToolbar } from "./toolbar.js";
-import { wireKeyboard } from "./keyboard.js";
-import { wireWelcome } from "./welcome.js";
-import { wireUpdate, updateState } from "./update.js";
-import { wireGuards } from "./guards.js";
-import { wireLinks } from "./links.js";
-import { ocrDone } from "./ocr.js";
+// Folioquill's page: creates the shared pieces, installs the features, the
+// host's callback object and runs the start sequence.
+//
+// Layout of ui/src, checked by tests/page/imports.test.mjs:
+//   core/             pure modules: no elements, no host calls, tested under Node
+//   ui/               element helpers and the host's door, shared by all
+//   features/<name>/  one folder per feature; imports core/, ui/ and its own folder
+// This file is the only one that imports feature modules. Features reach each
+// other only through what they are given here: the tab store, the settings,
+// the named commands and the view registry.
+import { byId } from "./ui/dom.js";
+import { callHost } from "./ui/host.js";
+import { toast } from "./ui/toast.js";
+import { createPersist } from "./ui/persist.js";
+import { createTabStore } from "./core/store.js";
+import { createSettings } from "./core/settings.js";
+import { createCommands } from "./core/commands.js";
+import { createViewRegistry } from "./core/views.js";
+import { fillCatalogue } from "./core/catalogue.js";
+import { createOpenQueue } from "./core/opener.js";
+import { startActiveIndex } from "./core/tablogic.js";
+import { startPlan, RECOVERY_MESSAGE } from "./core/start.js";
+import { installTheme } from "./features/theme/theme.js";
+import { installSidebar } from "./features/sidebar/sidebar.js";
+import { installTypes, loadTypes } from "./features/types/types.js";
+import { installFind } from "./features/find/find.js";
+import { installPanes } from "./features/panes/panes.js";
+import { registerBasicViews } from "./features/panes/views.js";
+import { registerCodeView } from "./features/codeview/codeview.js";
+import { registerImageView } from "./features/image/image.js";
+import { registerFontView } from "./features/font/font.js";
+import { registerHtmlView } from "./features/htmlview/htmlview.js";
+import { installTabs } from "./features/tabs/tabs.js";
+import { installToolbar } from "./features/toolbar/toolbar.js";
+import { installFolder } from "./features/folder/folder.js";
+import { installRecent } from "./features/recent/recent.js";
+import { installEditor } from "./features/editor/editor.js";
+import { installSearch } from "./features/search/search.js";
+import { installWelcome } from "./features/welcome/welcome.js";
+import { installUpdate } from "./features/update/update.js";
+import { installKeyboard } from "./features/keyboard/keyboard.js";
+import { wireGuards } from "./features/guards/guards.js";
+import { wireLinks } from "./features/links/links.js";
+import { ocrDone } from "./features/ocr/ocr.js";
 
-const queue = createOpenQueue((path) => openPath(path));
+const store = createTabStore();
+const settings = createSettings();
+const commands = createCommands();
+const views = createViewRegistry();
+const persist = createPersist(settings, store);
+const app = { store, settings, commands, views };
+
+// the state record is saved after every change of it or of the tabs
+settings.on("changed", () => persist.save());
+for (const event of ["opened", "closed", "activated"]) store.on(event, () => persist.save());
+store.on("changed", ({ keys }) => {
+  if (keys.includes("path")) persist.save();
+  if (keys.includes("dirty")) persist.sendDirtyCount();
+});
+store.on("closed", () => persist.sendDirtyCount());
+
+const theme = installTheme(app);
+const sidebar = installSidebar(app);
+installTypes(app); // first to hear an activation, which closes its panel
+const find = installFind(app);
+installPanes(app, { paneTop: find.barFor });
+registerBasicViews(views);
+registerCodeView(views);
+registerImageView(views);
+registerFontView(views);
+registerHtmlView(views);
+installTabs(app);
+const toolbar = installToolbar(app);
+const folder = installFolder(app);
+const recent = installRecent(app);
+const editor = installEditor(app);
+installSearch(app);
+installWelcome(app);
+const update = installUpdate(app);
+installKeyboard(app);
+wireGuards();
+wireLinks();
+
+const queue = createOpenQueue((path) => commands.run("open-path", path));
+let pendingTypes = false;
 
 window.lk = {
   openPaths(paths) {
     queue.openPaths(paths);
   },
   showTypes() {
-    if (queue.ready) showTypes();
-    else ctx.pendingTypes = true;
+    if (queue.ready) commands.run("show-types");
+    else pendingTypes = true;
   },
   closeActive() {
-    closeActive();
+    commands.run("close-active");
   },
   ocrDone(id, result) {
     ocrDone(id, result);
   },
   updateState(state) {
-    updateState(state);
+    update.updateState(state);
   },
 };
 
-function wire() {
-  wireToolbar();
-  wireTabbar();
-  wireSplitter();
-  wireFolder();
-  wireWelcome();
-  wireUpdate();
-  wireKeyboard();
-  wireGuards();
-  wireLinks();
-}
-
-async function startArgs() {
+// After a crash of the web process: say so, and drop the fragment so that a
+// later reload is an ordinary one.
+function reportRecovery() {
+  toast(RECOVERY_MESSAGE, true);
   try {
-    const a = await callHost("lkArgs");
-    if (a && typeof a === "object") {
-      return {
-        files: Array.isArray(a.files) ? a.files.filter((p) => typeof p === "string" && p) : [],
-        folder: typeof a.folder === "string" ? a.folder : "",
-        types: a.types === true,
-      };
-    }
+    history.replaceState(history.state, "", location.href.replace(/#.*$/, ""));
   } catch {
-    // no arguments
+    // the fragment stays; the next start is a recovery start again
   }
-  return { files: [], folder: "", types: false };
 }
 
 async function init() {
@@ -78,11 +121,9 @@ async function init() {
   } catch {
     // the defaults
   }
-  ctx.state = mergeState(stored);
-  ctx.stateLoaded = true;
+  settings.load(stored);
   // opening tabs saves the state, so keep what the last run left first
-  const storedActive = ctx.state.active;
-  const storedTabs = storedTabPaths(ctx.state);
+  const remembered = { ...settings.state };
 
   try {
     await loadTypes();
@@ -90,13 +131,13 @@ async function init() {
     fillCatalogue(null);
   }
 
-  byId("allFiles").checked = !!ctx.state.allFiles;
-  byId("w-auto").checked = ctx.state.autoUpdate !== false;
-  applyTheme();
-  applySidebar();
-  applySideWidth();
-  renderRecent();
-  showFolderName();
+  byId("allFiles").checked = !!settings.state.allFiles;
+  byId("w-auto").checked = settings.state.autoUpdate !== false;
+  theme.applyTheme();
+  sidebar.applySidebar();
+  sidebar.applySideWidth();
+  recent.renderRecent();
+  folder.showFolderName();
 
   try {
     const info = await callHost("lkInfo");
@@ -105,30 +146,34 @@ async function init() {
     // no version text
   }
 
-  const args = await startArgs();
-  const folder = args.folder || (typeof ctx.state.folder === "string" ? ctx.state.folder : "");
-  if (folder) await setFolder(folder);
-
-  const fromArgs = args.files.length > 0;
-  for (const path of fromArgs ? args.files : storedTabs) {
-    await openPath(path, { activate: false, quiet: !fromArgs });
+  let args = null;
+  try {
+    args = await callHost("lkArgs");
+  } catch {
+    // no arguments
   }
-  const index = startActiveIndex(ctx.tabs.length, fromArgs, storedActive);
-  activate(index >= 0 ? ctx.tabs[index].id : null);
+  const plan = startPlan(args, remembered, location.hash);
+  if (plan.recovery) reportRecovery();
+  if (plan.folder) await folder.setFolder(plan.folder);
+
+  for (const path of plan.files) {
+    await commands.run("open-path", path, { activate: false, quiet: !plan.fromArgs });
+  }
+  const index = startActiveIndex(store.docs.length, plan.fromArgs, plan.active);
+  store.activate(index >= 0 ? store.docs[index].id : null);
 
   await queue.start();
 
-  if (args.types || ctx.pendingTypes) {
-    ctx.pendingTypes = false;
-    await showTypes();
+  if (plan.types || pendingTypes) {
+    pendingTypes = false;
+    await commands.run("show-types");
   }
-  setInterval(pollChanges, 2000);
-  watchScheme();
+  setInterval(editor.pollChanges, 2000);
+  theme.watchScheme();
   document.body.dataset.ready = "1";
 }
 
 // follow the system until the stored theme is known, so a dark desktop sees no light flash
-applyTheme();
-wire();
-updateToolbar();
+theme.applyTheme();
+toolbar.updateToolbar();
 init();

@@ -1,0 +1,80 @@
+// The views of the kinds that need little: Markdown, PDF, Word text, audio,
+// video and the notice for files Folioquill does not show.
+import { h } from "../../ui/dom.js";
+import { callHost } from "../../ui/host.js";
+import { notice, plainText } from "../../ui/notice.js";
+import { createLatest } from "../../core/latest.js";
+
+const renders = createLatest();
+const done = { destroy() {} };
+
+const openOutside = (doc) => ["Open in its application", () => callHost("lkOpenExternal", doc.path)];
+const showInFolder = (doc) => ["Show in folder", () => callHost("lkReveal", doc.path)];
+
+function markdownView(doc, body) {
+  const article = h("article", "doc");
+  let alive = true;
+  if (doc.dirty && doc.editorText !== null) {
+    // the unsaved text, rendered; the saved rendering if that fails
+    const latest = renders.begin(doc.id);
+    const show = (html) => {
+      if (alive && latest()) article.innerHTML = html;
+    };
+    callHost("lkRender", doc.editorText, doc.path).then(
+      (html) => show(typeof html === "string" ? html : String(html ?? "")),
+      () => show(doc.html || ""),
+    );
+  } else {
+    renders.drop(doc.id);
+    article.innerHTML = doc.html || "";
+  }
+  body.append(article);
+  return {
+    destroy() {
+      alive = false;
+    },
+  };
+}
+
+function pdfView(doc, body) {
+  const frame = h("iframe", "frame");
+  frame.src = doc.url;
+  frame.title = doc.name;
+  body.append(frame);
+  return done;
+}
+
+function docxView(doc, body) {
+  body.append(notice("Word document shown as plain text. ", [openOutside(doc)]));
+  plainText(body, doc.text ?? "");
+  return done;
+}
+
+function mediaView(doc, body) {
+  const wrap = h("div", "mediawrap");
+  const media = document.createElement(doc.kind === "video" ? "video" : "audio");
+  media.controls = true;
+  media.preload = "metadata";
+  media.src = doc.url;
+  wrap.append(media);
+  body.append(wrap);
+  return {
+    destroy() {
+      media.pause();
+    },
+  };
+}
+
+function otherView(doc, body) {
+  body.append(notice("Folioquill does not show this file type. ", [openOutside(doc), showInFolder(doc)]));
+  return done;
+}
+
+export function registerBasicViews(views) {
+  views.register("md", "view", markdownView);
+  views.register("pdf", "view", pdfView);
+  views.register("docx", "view", docxView);
+  views.register("audio", "view", mediaView);
+  views.register("video", "view", mediaView);
+  views.register("*", "view", otherView);
+}

@@ -1,0 +1,45 @@
+// The recent list, in the sidebar (8 rows) and on the welcome screen (12).
+import { byId, h } from "../../ui/dom.js";
+import { base, dirOf, same } from "../../core/paths.js";
+import { iconOf } from "../../core/icons.js";
+import { kindOfName } from "../../core/catalogue.js";
+import { withRecent } from "../../core/state.js";
+
+export function installRecent({ store, settings, commands }) {
+  function fill(el, max, withFolder) {
+    if (!el) return;
+    el.replaceChildren();
+    const list = (Array.isArray(settings.state.recent) ? settings.state.recent : []).filter((p) => typeof p === "string" && p);
+    if (!list.length) {
+      el.append(h("div", "empty", "Nothing yet"));
+      return;
+    }
+    for (const path of list.slice(0, max)) {
+      const row = h("div", "row");
+      row.title = path;
+      row.append(h("span", "ic", iconOf(kindOfName(path))), h("span", "nm", base(path)));
+      if (withFolder) row.append(h("span", "meta", dirOf(path)));
+      row.addEventListener("click", () => commands.run("open-path", path));
+      el.append(row);
+    }
+  }
+
+  function renderRecent() {
+    fill(byId("recent"), 8, false);
+    fill(byId("w-recent"), 12, true);
+  }
+
+  function pushRecent(path) {
+    settings.set("recent", withRecent(settings.state.recent, path, same));
+    renderRecent();
+  }
+
+  store.on("opened", ({ doc }) => pushRecent(doc.path));
+  store.on("changed", ({ doc, keys }) => {
+    if (keys.includes("path")) pushRecent(doc.path); // saved under another name
+  });
+  store.on("activated", ({ doc }) => {
+    if (!doc) renderRecent();
+  });
+  return { renderRecent };
+}

@@ -1,0 +1,169 @@
+// Opening a path, the tab buttons, activation, closing and cycling.
+import { byId, h } from "../../ui/dom.js";
+import { callHost, callQuietly, errText } from "../../ui/host.js";
+import { toast, toastError } from "../../ui/toast.js";
+import { confirmed } from "../../ui/ask.js";
+import { norm, same } from "../../core/paths.js";
+import { iconOf } from "../../core/icons.js";
+import { treeKey } from "../../core/tree.js";
+import { cycleIndex, indexAfterClose } from "../../core/tablogic.js";
+import { createShared } from "../../core/latest.js";
+
+export function installTabs({ store, commands }) {
+  const buttons = new Map(); // id -> tab button
+  const loads = createShared(); // by treeKey of the path
+
+  function activate(id) {
+    store.activate(id);
+  }
+
+  // Options: activate (default true), quiet (no error toast), find (a query), edit.
+  async function openPath(path, options = {}) {
+    const p = norm(path);
+    const activateIt = options.activate !== false;
+    let doc = store.find((d) => same(d.path, p));
+    if (!doc) {
+      const id = await loads.run(treeKey(p), () => load(p, options));
+      doc = id === null ? null : store.get(id);
+      if (!doc) return null;
+    }
+    if (activateIt) activate(doc.id);
+    if (options.find) commands.run("find", options.find, doc.id);
+    if (options.edit) commands.run("enter-edit", doc.id);
+    return doc;
+  }
+
+  async function load(p, options) {
+    let info;
+    try {
+      info = await callHost("lkLoad", p);
+      if (!info || typeof info !== "object" || typeof info.path !== "string") {
+        throw new Error("the host answered no document");
+      }
+    } catch (e) {
+      if (!options.quiet) toast("Cannot open: " + errText(e), true);
+      return null;
+    }
+    return store.add(info).id;
+  }
+
+  function addTabButton(doc) {
+    const id = doc.id;
+    const btn = h("div", "tab");
+    btn.dataset.id = String(id);
+    btn.title = doc.path;
+    btn.append(h("span", "ic", iconOf(doc.kind)), h("span", "nm", doc.name), h("span", "dot", "\u25cf"), h("span", "x", "\u00d7"));
+    btn.addEventListener("click", (e) => {
+      if (e.button !== 0) return;
+      if (e.target.closest(".x")) closeTab(id);
+      else activate(id);
+    });
+    // the middle button closes without activating; its press must not start autoscroll
+    btn.addEventListener("mousedown", (e) => {
+      if (e.button === 1) e.preventDefault();
+    });
+    btn.addEventListener("auxclick", (e) => {
+      if (e.button !== 1) return;
+      e.preventDefault();
+      closeTab(id);
+    });
+    byId("tabbar").insertBefore(btn, byId("tab-add"));
+    buttons.set(id, btn);
+  }
+
+  function updateTabButton(doc) {
+    const btn = buttons.get(doc.id);
+    if (!btn) return;
+    btn.title = doc.path;
+    btn.querySelector(".ic").textContent = iconOf(doc.kind);
+    btn.querySelector(".nm").textContent = doc.name;
+    btn.classList.toggle("dirty", !!doc.dirty);
+  }
+
+  async function closeTab(id) {
+    const doc = store.get(id);
+    if (!doc) return false;
+    if (
+      doc.dirty &&
+      !(await confirmed('Close "' + doc.name + '" without saving?\n\nYour changes will be lost.', "Close without saving", "Keep it open"))
+    ) {
+      return false;
+    }
+    const wasActive = store.activeId === id;
+    const index = store.indexOf(id);
+    if (index < 0) return false; // closed meanwhile
+    store.remove(id);
+    if (wasActive) {
+      const next = indexAfterClose(index, store.docs.length);
+      activate(next >= 0 ? store.docs[next].id : null);
+    }
+    return true;
+  }
+
+  function cycle(step) {
+    const docs = store.docs;
+    const next = cycleIndex(store.indexOf(store.activeId), step, docs.length);
+    if (next >= 0) activate(docs[next].id);
+  }
+
+  function closeActive() {
+    const doc = store.active();
+    if (doc) closeTab(doc.id);
+  }
+
+  // The open dialog: each chosen path opens after the one before, the last ends active.
+  async function openDialog() {
+    let paths;
+    try {
+      paths = await callHost("lkOpenDialog");
+    } catch (e) {
+      toastError(e);
+      return;
+    }
+    if (!Array.isArray(paths)) return;
+    for (const p of paths) {
+      if (typeof p === "string" && p) await openPath(p);
+    }
+  }
+
+  store.on("opened", ({ doc }) => addTabButton(doc));
+  store.on("closed", ({ doc }) => {
+    const btn = buttons.get(doc.id);
+    buttons.delete(doc.id);
+    if (btn) btn.remove();
+  });
+  store.on("changed", ({ doc }) => updateTabButton(doc));
+  store.on("activated", ({ doc }) => {
+    for (const [id, btn] of buttons) btn.classList.toggle("active", !!doc && id === doc.id);
+    const title = doc ? doc.name + " \u2013 Folioquill" : "Folioquill";
+    document.title = title;
+    callQuietly("lkSetTitle", title);
+    if (doc) buttons.get(doc.id).scrollIntoView({ block: "nearest", inline: "nearest" });
+  });
+
+  const bar = byId("tabbar");
+  bar.addEventListener(
+    "wheel",
+    (e) => {
+      if (!e.deltaY || e.shiftKey) return;
+      bar.scrollLeft += e.deltaY;
+      e.preventDefault();
+    },
+    { passive: false },
+  );
+  bar.addEventListener("dblclick", (e) => {
+    if (e.target === bar) openDialog();
+  });
+  byId("tab-add").addEventListener("click", openDialog);
+
+  commands.register("open-path", openPath);
+  commands.register("open-dialog", openDialog);
+  commands.register("close-tab", closeTab);
+  commands.register("close-active", closeActive);
+  commands.register("cycle-tab", cycle);
+  commands.register("activate", activate);
+  commands.register("activate-index", (index) => {
+    const doc = store.docs[index];
+    if (doc) activate(doc.id);
+  });
+}
