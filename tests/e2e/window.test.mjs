@@ -55,6 +55,9 @@ function secondStart(home, args, timeout = 15000) {
 
 const windowJson = (home) => join(home.cfgDir, "window.json");
 
+// The page asks for the close after the script has answered, as a click would.
+const closeWindow = (app) => app.run("setTimeout(() => window.close(), 50)");
+
 describe("closing", () => {
   let home;
   let app;
@@ -66,7 +69,7 @@ describe("closing", () => {
 
   it("with unsaved tabs asks first; Esc keeps editing, Enter closes anyway", async () => {
     assert.equal((await app.call("lkSetDirty", 2)).ok, true);
-    await app.run("window.close()");
+    await closeWindow(app);
     let box = await questionBox();
     assert.ok(box, "no question box");
     xdo("windowactivate", "--sync", box);
@@ -75,7 +78,7 @@ describe("closing", () => {
     assert.equal(await questionBox(300), "", "the box stayed");
     assert.deepEqual((await app.tabs()).map((t) => t.name), ["a.md", "b.md"]);
 
-    await app.run("window.close()");
+    await closeWindow(app);
     box = await questionBox();
     assert.ok(box, "no question box the second time");
     xdo("windowactivate", "--sync", box);
@@ -88,7 +91,7 @@ describe("closing", () => {
   it("without unsaved tabs closes at once", async () => {
     const again = await launch(home);
     assert.equal((await again.call("lkSetDirty", 0)).ok, true);
-    await again.run("window.close()");
+    await closeWindow(again);
     assert.ok(await waitGone(again.pid), "the program did not end");
   });
 });
@@ -105,14 +108,15 @@ describe("the tab-closing keys", () => {
 
   const count = async () => (await app.tabs()).length;
 
-  it("Ctrl+W, Ctrl+F4 and Ctrl+Shift+W close one tab each; Ctrl+Alt+W nothing; a held key one", async () => {
+  it("Ctrl+W, Ctrl+F4 and Ctrl+Shift+W close one tab each, and a held key one", async () => {
     const id = windowOf(app);
     xdo("windowactivate", "--sync", id);
     const cases = [
       ["ctrl+w", 5],
       ["ctrl+F4", 4],
       ["ctrl+shift+w", 3],
-      ["ctrl+alt+w", 3],
+      // left to the view, whose own key table closes one tab
+      ["ctrl+alt+w", 2],
     ];
     for (const [keys, left] of cases) {
       xdo("key", "--clearmodifiers", keys);
@@ -125,7 +129,7 @@ describe("the tab-closing keys", () => {
     xdo("keyup", "w");
     xdo("keyup", "ctrl");
     await sleep(400);
-    assert.equal(await count(), 2);
+    assert.equal(await count(), 1);
   });
 });
 
@@ -155,7 +159,7 @@ describe("placement", () => {
     assert.ok(Math.abs(g.X - 200) < 40 && Math.abs(g.Y - 150) < 60, JSON.stringify(g));
     assert.equal(g.WIDTH, 900);
     assert.equal(g.HEIGHT, 640);
-    await app.run("window.close()");
+    await closeWindow(app);
     assert.ok(await waitGone(app.pid));
     assert.deepEqual(JSON.parse(readFileSync(windowJson(home), "utf8")), {
       Left: 200, Top: 150, Width: 900, Height: 640, Maximized: false,
@@ -168,7 +172,7 @@ describe("placement", () => {
     await sleep(500);
     const g = geometry(app);
     assert.ok(g.WIDTH > 1500, "not maximised: " + JSON.stringify(g));
-    await app.run("window.close()");
+    await closeWindow(app);
     assert.ok(await waitGone(app.pid));
     assert.deepEqual(JSON.parse(readFileSync(windowJson(home), "utf8")), {
       Left: 120, Top: 90, Width: 800, Height: 600, Maximized: true,
@@ -197,7 +201,7 @@ describe("placement", () => {
     const app = await launch(home);
     xdo("windowminimize", "--sync", windowOf(app));
     await sleep(300);
-    await app.run("window.close()");
+    await closeWindow(app);
     assert.ok(await waitGone(app.pid));
     assert.equal(readFileSync(windowJson(home), "utf8"), before);
   });

@@ -81,7 +81,7 @@ installKeyboard(app);
 wireGuards();
 wireLinks();
 
-const queue = createOpenQueue((path) => commands.run("open-path", path));
+const queue = createOpenQueue((path) => commands.run("open-path", path, { folderToSidebar: true }));
 let pendingTypes = false;
 
 window.lk = {

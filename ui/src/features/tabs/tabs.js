@@ -18,6 +18,8 @@ export function installTabs({ store, commands }) {
   }
 
   // Options: activate (default true), quiet (no error toast), find (a query), edit.
+  const FOLDER_ERROR = "that is a folder: ";
+
   async function openPath(path, options = {}) {
     const p = norm(path);
     const activateIt = options.activate !== false;
@@ -41,6 +43,11 @@ export function installTabs({ store, commands }) {
         throw new Error("the host answered no document");
       }
     } catch (e) {
+      // A folder handed over by a later start shows in the sidebar, as on a first start.
+      if (options.folderToSidebar && errText(e).startsWith(FOLDER_ERROR)) {
+        await commands.run("set-folder", p);
+        return null;
+      }
       if (!options.quiet) toast("Cannot open: " + errText(e), true);
       return null;
     }
