@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "shell/document_functions.hpp"
 #include "bench_support.hpp"
 #include "documents/list.hpp"
 
@@ -28,7 +29,7 @@ int main() {
     size_t entries = 0;
     size_t bytes = 0;
     auto ours = [&] {
-        auto r = fq::listDir(folder, false);
+        auto r = fq::lkList(folder, false);
         if (!r) std::fprintf(stderr, "listDir failed: %s\n", r.error().c_str()), std::exit(1);
         entries = (*r)["entries"].size();
         bytes = r->dump().size();

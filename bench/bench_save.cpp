@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "shell/document_functions.hpp"
 #include "bench_support.hpp"
 #include "documents/load.hpp"
 #include "documents/save.hpp"

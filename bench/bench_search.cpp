@@ -9,8 +9,9 @@
 #include <random>
 #include <sstream>
 
+#include "shell/document_functions.hpp"
 #include "bench_support.hpp"
-#include "documents/kinds.hpp"
+#include "core/kinds.hpp"
 #include "documents/list.hpp"
 #include "documents/search.hpp"
 
@@ -154,7 +155,7 @@ int main() {
         size_t names = 0;
         bool truncated = false;
         auto ours = [&] {
-            const auto r = fq::searchDir(root, word);
+            const auto r = *fq::lkSearch(root, word);
             hits = r["hits"].size();
             names = r["files"].size();
             truncated = r["truncated"];

@@ -50,7 +50,7 @@ std::span<const PageFileData> pageFiles() { return kFiles; }
 configure_file(${FQ_PAGE_FILES_CPP}.in ${FQ_PAGE_FILES_CPP} COPYONLY)
 set_source_files_properties(${FQ_PAGE_FILES_CPP} PROPERTIES OBJECT_DEPENDS "${FQ_PAGE_OUTPUTS}")
 add_library(fq_page_files STATIC ${FQ_PAGE_FILES_CPP})
-target_link_libraries(fq_page_files PUBLIC fq_base)
+target_link_libraries(fq_page_files PUBLIC fq_shell)
 add_dependencies(fq_page_files fq_page)
 
 # The window icon travels inside the program as well.

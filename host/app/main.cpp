@@ -12,7 +12,7 @@
 
 #include "app/forwarded_requests.hpp"
 #include "app/window_services.hpp"
-#include "documents/paths.hpp"
+#include "core/paths.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/web_view_host.hpp"

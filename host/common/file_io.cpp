@@ -1,10 +1,10 @@
 #include "common/file_io.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "common/os_error.hpp"
+#include "common/sys.hpp"
 
 namespace fq {
 
@@ -13,25 +13,34 @@ Status makeDirs(const std::string& path) {
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
         const std::string partial = path.substr(0, pos);
-        if (partial.empty() || ::mkdir(partial.c_str(), 0755) == 0) continue;
-        const int err = errno;
-        struct stat st;
-        if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-        return fail(osError("mkdir", partial, err == EEXIST ? ENOTDIR : err));
+        if (partial.empty()) continue;
+        Status made = sys::mkdir(partial, 0755);
+        if (made || made.cause().code() != EEXIST) {
+            if (!made) return made;
+            continue;
+        }
+        auto st = sys::stat(partial);
+        if (st && S_ISDIR(st->st_mode)) continue;
+        return failSystem("mkdir", partial, ENOTDIR);
     }
     return {};
 }
 
-Status writeAll(int fd, std::string_view bytes, const std::string& name) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(osError("write", name, errno));
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+Expected<std::string> readSmallFile(const std::string& path, size_t maxBytes) {
+    UniqueFd fd = TRY(sys::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const size_t n = TRY(sys::read(fd.get(), buffer, sizeof buffer, path));
+        if (n == 0) return out;
+        if (out.size() + n > maxBytes) return failSystem("read", path, EFBIG);
+        out.append(buffer, n);
     }
-    return {};
+}
+
+Status writeWholeFile(const std::string& path, std::string_view bytes) {
+    UniqueFd fd = TRY(sys::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    return sys::writeAll(fd.get(), bytes, path);
 }
 
 }  // namespace fq

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <zip.h>
 
-#include "common/unique_fd.hpp"
+#include "common/sys.hpp"
 #include "convert/docx_internal.hpp"
 
 namespace fq {
@@ -35,8 +34,7 @@ std::string zipErrorText(int code) {
 }
 
 Expected<Archive> openArchive(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return fail("open " + path + ": " + std::strerror(errno));
+    UniqueFd fd = TRY(sys::open(path, O_RDONLY | O_CLOEXEC));
     int code = 0;
     Archive archive(zip_fdopen(fd.get(), ZIP_RDONLY, &code));
     if (!archive) return fail(zipErrorText(code));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/file_info.hpp"
+#include "core/file_info.hpp"
 
 namespace fq {
 

@@ -2,7 +2,7 @@
 
 #include "common/pcre2_regex.hpp"
 #include "convert/html_references.hpp"
-#include "documents/paths.hpp"
+#include "core/paths.hpp"
 
 namespace fq {
 namespace {

@@ -11,7 +11,7 @@
 #include "convert/heading_ids.hpp"
 #include "convert/html_cutter.hpp"
 #include "convert/link_rewrite.hpp"
-#include "documents/paths.hpp"
+#include "core/paths.hpp"
 
 namespace fq {
 namespace {
@@ -133,12 +133,6 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     html = rewriteLocalLinks(html, folder);
     cutActiveContentInPlace(html);
     return html;
-}
-
-Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path) {
-    std::string folder;
-    if (Expected<std::string> cleaned = cleanAbs(path)) folder = dirName(*cleaned);
-    return nlohmann::ordered_json(renderMarkdown(markdown, folder));
 }
 
 }  // namespace fq

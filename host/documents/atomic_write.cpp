@@ -2,16 +2,15 @@
 // old content or the new one, never a mix and never an empty file.
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
-#include "common/file_io.hpp"
+#include "common/scope_guard.hpp"
+#include "common/sys.hpp"
 #include "common/unique_fd.hpp"
-#include "common/os_error.hpp"
 #include "documents/save.hpp"
 
 namespace fq {
@@ -33,17 +32,13 @@ std::string folderOf(const std::string& path) {
 Expected<std::string> followLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0) {
-            if (errno == ENOENT) return current;
-            return fail(osError("lstat", current, errno));
+        auto st = sys::lstat(current);
+        if (!st) {
+            if (st.cause().code() == ENOENT) return current;
+            return fail(std::move(st).takeError());
         }
-        if (!S_ISLNK(st.st_mode)) return current;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
-        if (n < 0) return fail(osError("readlink", current, errno));
-        if (static_cast<size_t>(n) == sizeof target) return fail(osError("readlink", current, ENAMETOOLONG));
-        const std::string_view to(target, static_cast<size_t>(n));
+        if (!S_ISLNK(st->st_mode)) return current;
+        const std::string to = TRY(sys::readlink(current));
         if (!to.empty() && to.front() == '/') {
             current.assign(to);
         } else {
@@ -51,89 +46,71 @@ Expected<std::string> followLinks(const std::string& path) {
             current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + std::string(to);
         }
     }
-    return fail(osError("open", path, ELOOP));
+    return failSystem("open", path, ELOOP);
 }
-
-// Removes the temporary file unless the rename consumed it.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(const std::string& path) : path_(path) {}
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    ~TempFileGuard() {
-        if (armed_) ::unlink(path_.c_str());
-    }
-    void release() { armed_ = false; }
-
-private:
-    const std::string& path_;
-    bool armed_ = true;
-};
 
 // Exclusive creation after removing what a crashed save left: a link planted
 // at the temporary name can never redirect the write into another file.
 Expected<UniqueFd> createTemp(const std::string& temp) {
-    struct stat st {};
-    if (::lstat(temp.c_str(), &st) == 0) {
-        if ((S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && ::unlink(temp.c_str()) != 0 && errno != ENOENT) {
-            return fail(osError("remove", temp, errno));
+    if (auto st = sys::lstat(temp)) {
+        if (S_ISREG(st->st_mode) || S_ISLNK(st->st_mode)) {
+            Status removed = sys::unlink(temp);
+            if (!removed && removed.cause().code() != ENOENT) return fail(std::move(removed).takeError());
         }
-    } else if (errno != ENOENT) {
-        return fail(osError("lstat", temp, errno));
+    } else if (st.cause().code() != ENOENT) {
+        return fail(std::move(st).takeError());
     }
-    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd) return fail(osError("open", temp, errno));
-    return fd;
+    return sys::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 // The rename is only durable once the folder's entry is on disk.
 Status syncFolder(const std::string& folder) {
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return fail(osError("open", folder, errno));
-    if (::fsync(dir.get()) != 0 && errno != EINVAL) return fail(osError("fsync", folder, errno));
+    UniqueFd dir = TRY(sys::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot flush a folder; the rename itself has happened.
+    if (Status synced = sys::fsync(dir.get(), folder); !synced && synced.cause().code() != EINVAL) return synced;
     return {};
 }
 
 }  // namespace
 
 Status atomicWrite(const std::string& path, std::string_view bytes) {
-    auto resolved = followLinks(path);
-    if (!resolved) return fail(resolved.error());
-    const std::string& target = *resolved;
+    const std::string target = TRY(followLinks(path));
 
-    struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (!replacing && errno != ENOENT) return fail(osError("stat", target, errno));
-    if (replacing && S_ISDIR(old.st_mode)) return fail(osError("open", target, EISDIR));
+    auto old = sys::stat(target);
+    const bool replacing = old.has_value();
+    if (!replacing && old.cause().code() != ENOENT) return fail(std::move(old).takeError());
+    if (replacing && S_ISDIR(old->st_mode)) return failSystem("open", target, EISDIR);
     // A rename would replace a file the user made read-only; refuse as writing in place would.
-    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
-        return fail(osError("open", target, EACCES));
+    if (replacing) {
+        if (Status may = sys::access(target, W_OK); !may && may.cause().code() == EACCES) {
+            return failSystem("open", target, EACCES);
+        }
     }
 
     const std::string temp = target + std::string(kTempSuffix);
-    auto fd = createTemp(temp);
-    if (!fd) return fail(fd.error());
-    TempFileGuard guard(temp);
+    UniqueFd fd = TRY(createTemp(temp));
+    // Removes the temporary file unless the rename consumed it.
+    ScopeGuard removeTemp([&temp] { (void)sys::unlink(temp); });
 
     if (replacing) {
         // Keep what the user owns: owner where we may, then the permission bits.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd->get(), old.st_uid, old.st_gid);
-        if (::fchmod(fd->get(), old.st_mode & 07777) != 0) return fail(osError("chmod", temp, errno));
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)::fchown(fd.get(), old->st_uid, old->st_gid);
+        TRY(sys::fchmod(fd.get(), old->st_mode & 07777, temp));
     }
-    if (auto written = writeAll(fd->get(), bytes, temp); !written) return written;
-    if (::fsync(fd->get()) != 0) return fail(osError("fsync", temp, errno));
-    if (::close(fd->release()) != 0) return fail(osError("close", temp, errno));
+    TRY(sys::writeAll(fd.get(), bytes, temp));
+    TRY(sys::fsync(fd.get(), temp));
+    TRY(sys::close(std::move(fd), temp));
 
-    int err = 0;
+    Status renamed;
     for (int attempt = 1; attempt <= kRenameAttempts; ++attempt) {
-        if (::rename(temp.c_str(), target.c_str()) == 0) {
-            guard.release();
+        renamed = sys::rename(temp, target);
+        if (renamed) {
+            removeTemp.dismiss();
             return syncFolder(folderOf(target));
         }
-        err = errno;
         std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt));
     }
-    return fail("rename " + temp + " " + target + ": " + std::system_category().message(err));
+    return renamed;
 }
 
 }  // namespace fq

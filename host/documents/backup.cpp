@@ -2,11 +2,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "common/unique_fd.hpp"
-#include "common/os_error.hpp"
-#include "documents/paths.hpp"
+#include "common/scope_guard.hpp"
+#include "common/sys.hpp"
+#include "core/paths.hpp"
 #include "documents/save.hpp"
 
 namespace fq {
@@ -18,30 +17,19 @@ constexpr size_t kBackupPathBytes = 150;
 // file system can); a plain read/write loop covers file systems without it.
 Status copyBytes(int in, int out, const std::string& source, const std::string& dest) {
     for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n > 0) continue;
-        if (n == 0) return {};
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM) break;
-        return fail("copy " + source + " " + dest + ": " + std::system_category().message(errno));
+        auto n = sys::copyFileRange(in, out, 1 << 30, source + " " + dest);
+        if (n && *n > 0) continue;
+        if (n) return {};
+        const int code = n.cause().code();
+        if (code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EPERM) break;
+        return fail(std::move(n).takeError());
     }
     static constexpr size_t kChunk = 1 << 20;
     std::string buffer(kChunk, '\0');
     for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), kChunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return fail(osError("read", source, errno));
-        }
+        const size_t got = TRY(sys::read(in, buffer.data(), kChunk, source));
         if (got == 0) return {};
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return fail(osError("write", dest, errno));
-            }
-            done += put;
-        }
+        TRY(sys::writeAll(out, std::string_view(buffer.data(), got), dest));
     }
 }
 
@@ -70,23 +58,18 @@ std::string backupName(std::string_view path, std::time_t when) {
 
 Status backup(const std::string& folder, const std::string& source) {
     // Non-blocking so a pipe under a document's name cannot hang the window.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!in) return fail(osError("open", source, errno));
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0) return fail(osError("stat", source, errno));
+    UniqueFd in = TRY(sys::open(source, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const struct stat st = TRY(sys::fstat(in.get(), source));
     if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + source);
 
     const std::string dest = joinPath(folder, backupName(source, std::time(nullptr)));
     // A backup is no more readable than the document it keeps.
-    UniqueFd out(::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0666));
-    if (!out) return fail(osError("open", dest, errno));
+    UniqueFd out = TRY(sys::open(dest, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0666));
 
-    auto copied = copyBytes(in.get(), out.get(), source, dest);
-    if (!copied) {
-        // A cut-off copy would pass for the old version later.
-        ::unlink(dest.c_str());
-        return copied;
-    }
+    // A cut-off copy would pass for the old version later.
+    ScopeGuard removePart([&dest] { (void)sys::unlink(dest); });
+    TRY(copyBytes(in.get(), out.get(), source, dest));
+    removePart.dismiss();
     return {};
 }
 

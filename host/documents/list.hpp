@@ -5,14 +5,31 @@
 #include <string_view>
 
 #include "common/expected.hpp"
-#include <nlohmann/json.hpp>
+#include <vector>
 
 namespace fq {
 
 // The folder names that listing and search pass over.
 bool isSkippedDir(std::string_view name);
 
-Expected<nlohmann::ordered_json> listDir(const std::string& folder, bool allFiles);
-Expected<nlohmann::ordered_json> lkList(std::string_view path, bool allFiles);
+// One shown entry; folders carry only name, path and dir.
+struct ListEntry {
+    std::string name;
+    std::string path;
+    bool dir = false;
+    std::string_view kind;  // from the kinds table, which lives for the program
+    int64_t size = 0;
+    std::string mod;
+};
+
+struct Listing {
+    std::string dir;
+    std::string parent;
+    std::vector<ListEntry> entries;  // folders first, then by lower-cased name
+};
+
+// Hidden entries, links and skipped folders are left out, and documents of
+// kind "other" unless allFiles. Errors: "open DIR: ...", "readdir DIR: ...".
+Expected<Listing> listDir(const std::string& folder, bool allFiles);
 
 }  // namespace fq

@@ -1,35 +1,26 @@
 #include "documents/load.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
-#include "common/unique_fd.hpp"
+#include "common/sys.hpp"
 #include "convert/docx.hpp"
 #include "convert/exif.hpp"
 #include "convert/markdown.hpp"
-#include "documents/kinds.hpp"
-#include "documents/paths.hpp"
+#include "core/kinds.hpp"
+#include "core/paths.hpp"
 
 namespace fq {
 namespace {
 
 const char* const kTooLarge = "this file is larger than 8 MB; open it in another editor";
 
-std::string osError(const char* op, const std::string& path, int err) {
-    return std::string(op) + " " + path + ": " + std::system_category().message(err);
-}
-
 // Reads the whole file in one pass into a string sized from its status. The
 // limit is checked again while reading, since the file may grow after stat.
 Expected<std::string> readText(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) return fail(osError("open", path, errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return fail(osError("stat", path, errno));
+    UniqueFd fd = TRY(sys::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const struct stat st = TRY(sys::fstat(fd.get(), path));
     if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + path);
     if (st.st_size > kMaxTextBytes) return fail(kTooLarge);
 
@@ -42,13 +33,9 @@ Expected<std::string> readText(const std::string& path) {
             if (data.size() > static_cast<size_t>(kMaxTextBytes)) return fail(kTooLarge);
             data.resize(std::min(data.size() * 2 + 4096, static_cast<size_t>(kMaxTextBytes) + 1));
         }
-        const ssize_t n = ::read(fd.get(), data.data() + used, data.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(osError("read", path, errno));
-        }
+        const size_t n = TRY(sys::read(fd.get(), data.data() + used, data.size() - used, path));
         if (n == 0) break;
-        used += static_cast<size_t>(n);
+        used += n;
     }
     data.resize(used);
     return data;
@@ -57,8 +44,9 @@ Expected<std::string> readText(const std::string& path) {
 }  // namespace
 
 Expected<FileInfo> loadFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return fail("file not found: " + path);
+    auto found = sys::stat(path);
+    if (!found) return fail("file not found: " + path);
+    const struct stat& st = *found;
     if (S_ISDIR(st.st_mode)) return fail("that is a folder: " + path);
 
     FileInfo info;
@@ -90,20 +78,9 @@ Expected<FileInfo> loadFile(const std::string& path) {
     return info;
 }
 
-Expected<nlohmann::ordered_json> lkLoad(std::string_view path) {
-    auto clean = cleanAbs(path);
-    if (!clean) return fail(clean.error());
-    auto info = loadFile(*clean);
-    if (!info) return fail(info.error());
-    return toJson(*info);
-}
-
-Expected<nlohmann::ordered_json> lkMod(std::string_view path) {
-    auto clean = cleanAbs(path);
-    if (!clean) return fail(clean.error());
-    struct stat st {};
-    if (::stat(clean->c_str(), &st) != 0) return nlohmann::ordered_json("");
-    return nlohmann::ordered_json(modString(st));
+std::string modOf(const std::string& path) {
+    auto st = sys::stat(path);
+    return st ? modString(*st) : std::string();
 }
 
 }  // namespace fq

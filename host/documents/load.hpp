@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
-#include "documents/file_info.hpp"
+#include "core/file_info.hpp"
 
 namespace fq {
 
@@ -14,8 +14,7 @@ inline constexpr int64_t kMaxTextBytes = 8 * 1024 * 1024;
 // path must already be cleaned by cleanAbs.
 Expected<FileInfo> loadFile(const std::string& path);
 
-// Host functions.
-Expected<nlohmann::ordered_json> lkLoad(std::string_view path);
-Expected<nlohmann::ordered_json> lkMod(std::string_view path);
+// The modification time of path as modString gives it; "" when it cannot be read.
+std::string modOf(const std::string& path);
 
 }  // namespace fq

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
-#include <nlohmann/json.hpp>
+#include "core/file_info.hpp"
 
 namespace fq {
 
@@ -21,8 +21,15 @@ std::string backupName(std::string_view path, std::time_t when);
 // Copies source into folder under its backup name.
 Status backup(const std::string& folder, const std::string& source);
 
-// Host function; backupsDir is the application's backups folder.
-Expected<nlohmann::ordered_json> lkSave(const std::string& backupsDir, std::string_view path,
-                                        std::string_view content, std::string_view mod, bool force);
+struct SaveOutcome {
+    bool conflict = false;  // the file changed on disk since mod; nothing was written
+    FileInfo file;          // the saved file's record, without its content
+};
+
+// The page's save of an editable document (file already cleaned): unless
+// force, a file whose modification time is no longer mod is a conflict; the
+// version on disk is backed up into backupsDir, then replaced atomically.
+Expected<SaveOutcome> saveDocument(const std::string& backupsDir, const std::string& file,
+                                   std::string_view content, std::string_view mod, bool force);
 
 }  // namespace fq

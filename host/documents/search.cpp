@@ -3,7 +3,6 @@
 #include "documents/search.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,53 +12,36 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/unique_fd.hpp"
+#include "common/sys.hpp"
 #include "documents/folded_find.hpp"
-#include "documents/kinds.hpp"
+#include "core/kinds.hpp"
 #include "documents/list.hpp"
-#include "documents/paths.hpp"
+#include "core/paths.hpp"
 #include "documents/text_case.hpp"
 
 namespace fq {
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 struct DirEntry {
     std::string name;
     unsigned char type;
 };
 
-nlohmann::ordered_json emptyResult() {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["files"] = nlohmann::ordered_json::array();
-    j["hits"] = nlohmann::ordered_json::array();
-    j["truncated"] = false;
-    return j;
-}
-
 // Lines are searched over the whole file at once: a match is located first,
 // and only then its line is found, so no line is copied unless it is a hit.
 class Search {
 public:
-    explicit Search(std::string needle)
+    Search(std::string needle, SearchSink& sink)
         : needle_(std::move(needle)),
+          sink_(sink),
           // A match never spans lines, so a needle holding a line feed finds no line.
           searchLines_(needle_.find('\n') == std::string::npos) {
         if (isAscii(needle_)) asciiFinder_.emplace(needle_);
     }
 
-    void walk(int dirFd, std::string& path);
+    void walk(UniqueFd dirFd, std::string& path);
 
-    nlohmann::ordered_json result() && {
-        nlohmann::ordered_json j = nlohmann::ordered_json::object();
-        j["files"] = std::move(files_);
-        j["hits"] = std::move(hits_);
-        j["truncated"] = truncated_;
-        return j;
-    }
+    SearchSummary summary() const { return SearchSummary{truncated_}; }
 
 private:
     void visitFile(int dirFd, const std::string& name, std::string_view kind, const std::string& path);
@@ -71,41 +53,42 @@ private:
     bool addHit(const std::string& path, const std::string& name, size_t line, std::string_view text);
 
     const std::string needle_;
+    SearchSink& sink_;
     const bool searchLines_;
     std::optional<FoldedFinder> asciiFinder_;
     std::unique_ptr<char[]> data_;
     std::unique_ptr<char[]> lowered_;
-    nlohmann::ordered_json files_ = nlohmann::ordered_json::array();
-    nlohmann::ordered_json hits_ = nlohmann::ordered_json::array();
     size_t filesSeen_ = 0;
     size_t hitCount_ = 0;
     bool truncated_ = false;
     bool stopped_ = false;
 };
 
-void Search::walk(int dirFd, std::string& path) {
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(dirFd));
-    if (!dir) {
-        ::close(dirFd);
-        return;
-    }
+void Search::walk(UniqueFd dirFd, std::string& path) {
+    auto opened = sys::openDir(std::move(dirFd), path);
+    if (!opened) return;
+    DirHandle& dir = *opened;
     std::vector<DirEntry> entries;
-    while (const dirent* e = ::readdir(dir.get())) {
+    // A folder that fails mid-way is searched as far as it could be read.
+    for (;;) {
+        auto next = sys::readDir(dir, path);
+        if (!next || !*next) break;
+        const dirent* e = *next;
         const std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
         entries.push_back({std::string(name), e->d_type});
     }
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
 
-    const int fd = ::dirfd(dir.get());
+    const int fd = dir.fd();
     const size_t pathLen = path.size();
     for (const DirEntry& entry : entries) {
         if (stopped_) return;
         unsigned char type = entry.type;
         if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+            auto st = sys::fstatAt(fd, entry.name.c_str(), entry.name);
+            if (!st) continue;
+            type = S_ISDIR(st->st_mode) ? DT_DIR : S_ISLNK(st->st_mode) ? DT_LNK : DT_REG;
         }
         if (type == DT_LNK) continue;
         path.resize(pathLen);
@@ -113,8 +96,8 @@ void Search::walk(int dirFd, std::string& path) {
         path += entry.name;
         if (type == DT_DIR) {
             if (entry.name.front() == '.' || isSkippedDir(entry.name)) continue;
-            const int sub = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) walk(sub, path);
+            auto sub = sys::openAt(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, path);
+            if (sub) walk(std::move(*sub), path);
             continue;
         }
         const std::string_view kind = kindOf(entry.name);
@@ -130,11 +113,9 @@ void Search::walk(int dirFd, std::string& path) {
 }
 
 void Search::visitFile(int dirFd, const std::string& name, std::string_view kind, const std::string& path) {
-    if (lowerText(name).find(needle_) != std::string::npos) {
-        nlohmann::ordered_json hit = nlohmann::ordered_json::object();
-        hit["path"] = path;
-        hit["name"] = name;
-        files_.push_back(std::move(hit));
+    if (lowerText(name).find(needle_) != std::string::npos && !sink_.file(path, name)) {
+        stopped_ = true;
+        return;
     }
     if (!searchLines_ || !isEditableKind(kind)) return;
     const size_t size = readFile(dirFd, name);
@@ -145,18 +126,17 @@ void Search::visitFile(int dirFd, const std::string& name, std::string_view kind
 // 0 when it is empty, too large or unreadable.
 size_t Search::readFile(int dirFd, const std::string& name) {
     // Non-blocking: a pipe with a document's name must not hang the window.
-    UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    auto fd = sys::openAt(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, name);
     if (!fd) return 0;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kSearchMaxFileBytes) return 0;
+    auto st = sys::fstat(fd->get(), name);
+    if (!st || !S_ISREG(st->st_mode) || st->st_size > kSearchMaxFileBytes) return 0;
     if (!data_) data_ = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kSearchMaxFileBytes));
-    const auto want = static_cast<size_t>(st.st_size);
+    const auto want = static_cast<size_t>(st->st_size);
     size_t got = 0;
     while (got < want) {
-        const ssize_t n = ::read(fd.get(), data_.get() + got, want - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+        auto n = sys::read(fd->get(), data_.get() + got, want - got, name);
+        if (!n || *n == 0) break;
+        got += *n;
     }
     return got;
 }
@@ -240,12 +220,10 @@ void Search::scanLowered(size_t size, const std::string& path, const std::string
 
 bool Search::addHit(const std::string& path, const std::string& name, size_t line, std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    nlohmann::ordered_json hit = nlohmann::ordered_json::object();
-    hit["path"] = path;
-    hit["name"] = name;
-    hit["line"] = line;
-    hit["text"] = snippet(text, needle_);
-    hits_.push_back(std::move(hit));
+    if (!sink_.hit(SearchHit{path, name, line, snippet(text, needle_)})) {
+        stopped_ = true;
+        return false;
+    }
     if (++hitCount_ < kSearchMaxHits) return true;
     truncated_ = true;
     return false;
@@ -253,22 +231,16 @@ bool Search::addHit(const std::string& path, const std::string& name, size_t lin
 
 }  // namespace
 
-nlohmann::ordered_json searchDir(const std::string& folder, std::string_view query) {
+SearchSummary searchDir(const std::string& folder, std::string_view query, SearchSink& sink) {
     std::string needle = lowerText(trimSpace(query));
-    if (needle.size() < kSearchMinNeedleBytes) return emptyResult();
+    if (needle.size() < kSearchMinNeedleBytes) return {};
     // The searched folder is searched whatever its name, also through a link.
-    const int root = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return emptyResult();
-    Search search(std::move(needle));
+    auto root = sys::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!root) return {};
+    Search search(std::move(needle), sink);
     std::string path = folder == "/" ? std::string() : folder;
-    search.walk(root, path);
-    return std::move(search).result();
-}
-
-Expected<nlohmann::ordered_json> lkSearch(std::string_view path, std::string_view query) {
-    auto clean = cleanAbs(path);
-    if (!clean) return fail(clean.error());
-    return searchDir(*clean, query);
+    search.walk(std::move(*root), path);
+    return search.summary();
 }
 
 }  // namespace fq

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/expected.hpp"
-#include <nlohmann/json.hpp>
 
 namespace fq {
 
@@ -23,7 +21,30 @@ inline constexpr size_t kSearchMaxLineBytes = 1024 * 1024;  // line break includ
 // character boundaries, with "…" on each side that was cut.
 std::string snippet(std::string_view line, std::string_view needle);
 
-nlohmann::ordered_json searchDir(const std::string& folder, std::string_view query);
-Expected<nlohmann::ordered_json> lkSearch(std::string_view path, std::string_view query);
+// One line that holds the needle: line counts from 1, text is its snippet.
+struct SearchHit {
+    const std::string& path;
+    const std::string& name;
+    size_t line;
+    std::string text;
+};
+
+// Receives what a search finds, in walk order. Answering false stops the
+// walk at once (the summary is then not marked truncated).
+class SearchSink {
+public:
+    virtual ~SearchSink() = default;
+    // A document whose name holds the needle.
+    virtual bool file(const std::string& path, const std::string& name) = 0;
+    virtual bool hit(SearchHit hit) = 0;
+};
+
+struct SearchSummary {
+    bool truncated = false;  // a limit of files or hits ended the walk
+};
+
+// Searches folder (already cleaned) for query, trimmed and matched without
+// case; a query under the minimum, or a folder that cannot be opened, finds nothing.
+SearchSummary searchDir(const std::string& folder, std::string_view query, SearchSink& sink);
 
 }  // namespace fq

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/bridge_scripts.hpp"
+#include "platform/gref.hpp"
 
 namespace fq {
 namespace {
@@ -18,12 +19,11 @@ std::string withoutFragment(const char* uri) {
 }
 
 void setWindowIcon(GtkWindow* window, std::string_view png) {
-    GInputStream* in = g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr);
-    GdkPixbuf* icon = gdk_pixbuf_new_from_stream(in, nullptr, nullptr);
-    g_object_unref(in);
+    auto in = GRef<GInputStream>::adopt(
+        g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr));
+    auto icon = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_stream(in.get(), nullptr, nullptr));
     if (icon) {
-        gtk_window_set_icon(window, icon);
-        g_object_unref(icon);
+        gtk_window_set_icon(window, icon.get());
     } else {
         gtk_window_set_icon_name(window, "folioquill");
     }
@@ -34,19 +34,19 @@ void setWindowIcon(GtkWindow* window, std::string_view png) {
 struct WebViewHost::Impl {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
-    WebKitWebContext* context = nullptr;
-    WebKitUserContentManager* content = nullptr;
+    GRef<WebKitWebContext> context;
+    GRef<WebKitUserContentManager> content;
     CallHandler handler;
     std::string pageURL;
     bool running = false;
-    JSCContext* jsc = nullptr;  // owns the values of answers
+    GRef<JSCContext> jsc;  // owns the values of answers
 
     static gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         if (!impl->handler || !jsc_value_is_string(message)) return FALSE;
-        char* text = jsc_value_to_string(message);
-        const std::string_view view(text);
+        const GText text(jsc_value_to_string(message));
+        const std::string_view view(text.get());
         webkit_script_message_reply_ref(reply);
         // The answer may come from any thread; it always goes out on the
         // window's thread, after this event has ended.
@@ -56,7 +56,6 @@ struct WebViewHost::Impl {
                 webkit_script_message_reply_unref(reply);
             });
         });
-        g_free(text);
         if (taken) return TRUE;
         // A malformed message is dropped: the page's promise never settles.
         webkit_script_message_reply_unref(reply);
@@ -69,12 +68,10 @@ struct WebViewHost::Impl {
             return;
         }
         // JSON stays text so that object key order survives the crossing.
-        if (!jsc) jsc = jsc_context_new();
-        GBytes* bytes = g_bytes_new_static(answer.data(), answer.size());
-        JSCValue* value = jsc_value_new_string_from_bytes(jsc, bytes);
-        g_bytes_unref(bytes);
-        webkit_script_message_reply_return_value(r, value);
-        g_object_unref(value);
+        if (!jsc) jsc = GRef<JSCContext>::adopt(jsc_context_new());
+        const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_static(answer.data(), answer.size()));
+        const auto value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(jsc.get(), bytes.get()));
+        webkit_script_message_reply_return_value(r, value.get());
     }
 
     // The web process crashed or was ended for memory: the window stays and
@@ -160,10 +157,9 @@ struct WebViewHost::Impl {
     }
 
     static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-        WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, "folioquill");
-        webkit_automation_session_set_application_info(session, info);
-        webkit_application_info_unref(info);
+        const GOwned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+        webkit_application_info_set_name(info.get(), "folioquill");
+        webkit_automation_session_set_application_info(session, info.get());
         g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationView), self);
     }
 };
@@ -187,31 +183,29 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     auto impl = std::make_unique<Impl>();
     impl->pageURL = options.pageURL;
 
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+    const auto data = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", options.dataDir.c_str(), "base-cache-directory", (options.dataDir + "/cache").c_str(),
-        nullptr);
-    impl->context = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
+        nullptr));
+    impl->context = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     if (!impl->context) {
         return fail(
             "Folioquill could not start its web view (WebKitGTK).\n\nInstall the package libwebkit2gtk-4.1-0 and try "
             "again.");
     }
     if (options.automation) {
-        webkit_web_context_set_automation_allowed(impl->context, TRUE);
-        g_signal_connect(impl->context, "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
+        webkit_web_context_set_automation_allowed(impl->context.get(), TRUE);
+        g_signal_connect(impl->context.get(), "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
     }
 
-    impl->content = webkit_user_content_manager_new();
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, TRUE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    impl->content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
 
-    impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context,
-                                              "user-content-manager", impl->content, "settings", settings,
+    impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context.get(),
+                                              "user-content-manager", impl->content.get(), "settings", settings.get(),
                                               "is-controlled-by-automation", options.automation ? TRUE : FALSE,
                                               nullptr));
-    g_object_unref(settings);
     if (!impl->view) {
         return fail(
             "Folioquill could not start its web view (WebKitGTK).\n\nInstall the package libwebkit2gtk-4.1-0 and try "
@@ -242,14 +236,11 @@ WebViewHost::WebViewHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebViewHost::~WebViewHost() {
     if (impl_->window) gtk_widget_destroy(impl_->window);
-    if (impl_->content) g_object_unref(impl_->content);
-    if (impl_->jsc) g_object_unref(impl_->jsc);
-    if (impl_->context) g_object_unref(impl_->context);
 }
 
 Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler handler) {
     impl_->handler = std::move(handler);
-    WebKitUserContentManager* cm = impl_->content;
+    WebKitUserContentManager* cm = impl_->content.get();
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(cm, kHandlerName, kRelayWorld)) {
         return fail(std::string("could not bind the host functions: handler ") + kHandlerName + " is taken");
     }
@@ -257,18 +248,16 @@ Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler hand
                      G_CALLBACK(Impl::onCall), impl_.get());
 
     const std::string relay = relayWorldScript(kHandlerName, impl_->pageURL);
-    WebKitUserScript* relayScript =
+    const GOwned<WebKitUserScript, webkit_user_script_unref> relayScript(
         webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRelayWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(cm, relayScript);
-    webkit_user_script_unref(relayScript);
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRelayWorld, nullptr, nullptr));
+    webkit_user_content_manager_add_script(cm, relayScript.get());
 
     const std::string page = pageWorldScript(names);
-    WebKitUserScript* pageScript =
+    const GOwned<WebKitUserScript, webkit_user_script_unref> pageScript(
         webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(cm, pageScript);
-    webkit_user_script_unref(pageScript);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(cm, pageScript.get());
     return {};
 }
 
@@ -285,9 +274,9 @@ void WebViewHost::evaluateTrue(const std::string& script, std::function<void(boo
         impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::function<void(bool)>> fn(static_cast<std::function<void(bool)>*>(data));
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-            const bool ok = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-            if (value) g_object_unref(value);
+            const auto value = GRef<JSCValue>::adopt(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+            const bool ok = value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
             (*fn)(ok);
         },
         heap);

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "common/file_io.hpp"
-#include "documents/paths.hpp"
+#include "core/paths.hpp"
 
 namespace fq {
 namespace {

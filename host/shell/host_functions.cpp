@@ -1,10 +1,6 @@
 #include "shell/host_functions.hpp"
 
-#include "convert/markdown.hpp"
-#include "documents/list.hpp"
-#include "documents/load.hpp"
-#include "documents/save.hpp"
-#include "documents/search.hpp"
+#include "shell/document_functions.hpp"
 #include "shell/start_functions.hpp"
 
 namespace fq {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "common/os_error.hpp"
+#include "common/sys.hpp"
 
 namespace fq {
 namespace {
@@ -39,24 +39,22 @@ void setTimeout(int fd, int option, int ms) {
     ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
-bool readFull(int fd, char* out, size_t n) {
+bool readFull(int fd, char* out, size_t n, const std::string& path) {
     while (n > 0) {
-        const ssize_t r = ::read(fd, out, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        out += r;
-        n -= static_cast<size_t>(r);
+        auto r = sys::read(fd, out, n, path);
+        if (!r || *r == 0) return false;
+        out += *r;
+        n -= *r;
     }
     return true;
 }
 
-bool writeFull(int fd, const char* data, size_t n) {
+bool writeFull(int fd, const char* data, size_t n, const std::string& path) {
     while (n > 0) {
-        const ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= static_cast<size_t>(w);
+        auto w = sys::send(fd, data, n, path);
+        if (!w || *w == 0) return false;
+        data += *w;
+        n -= *w;
     }
     return true;
 }
@@ -70,9 +68,10 @@ std::string instanceFolder() {
 }
 
 Status settleInstanceFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(osError("mkdir", folder, errno));
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0) return fail(osError("stat", folder, errno));
+    if (Status made = sys::mkdir(folder, 0700); !made && made.cause().code() != EEXIST) return made;
+    auto found = sys::lstat(folder);
+    if (!found) return failSystem("stat", folder, found.cause().code());
+    const struct stat& st = *found;
     // Anyone who can write here could pose as a window and be handed paths.
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
         return fail("unsafe socket folder: " + folder);
@@ -86,13 +85,14 @@ std::vector<std::string> socketsFrontFirst(const std::string& folder) {
         struct timespec mtime;
     };
     std::vector<Found> found;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string path = folder + "/" + e->d_name;
-            struct stat st;
-            if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) found.push_back({path, st.st_mtim});
+    if (auto dir = sys::openDir(folder)) {
+        for (;;) {
+            auto next = sys::readDir(*dir, folder);
+            if (!next || !*next) break;
+            std::string path = folder + "/" + (*next)->d_name;
+            auto st = sys::lstat(path);
+            if (st && S_ISSOCK(st->st_mode)) found.push_back({std::move(path), st->st_mtim});
         }
-        ::closedir(dir);
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.mtime.tv_sec != b.mtime.tv_sec) return a.mtime.tv_sec > b.mtime.tv_sec;
@@ -108,17 +108,18 @@ bool handToRunningWindow(const std::string& folder, const std::string& frame, in
     for (const auto& path : socketsFrontFirst(folder)) {
         sockaddr_un addr;
         if (!fillAddress(path, addr)) continue;
-        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        auto fd = sys::socketUnix(path);
         if (!fd) return false;
-        if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (Status connected = sys::connect(fd->get(), addr, path); !connected) {
             // Left behind by a window that crashed: nobody will ever listen.
-            if (errno == ECONNREFUSED) ::unlink(path.c_str());
+            if (connected.cause().code() == ECONNREFUSED) (void)sys::unlink(path);
             continue;
         }
-        setTimeout(fd.get(), SO_SNDTIMEO, timeoutMs);
-        setTimeout(fd.get(), SO_RCVTIMEO, timeoutMs);
+        setTimeout(fd->get(), SO_SNDTIMEO, timeoutMs);
+        setTimeout(fd->get(), SO_RCVTIMEO, timeoutMs);
         char answer = 0;
-        return writeFull(fd.get(), frame.data(), frame.size()) && readFull(fd.get(), &answer, 1) && answer == 1;
+        return writeFull(fd->get(), frame.data(), frame.size(), path) && readFull(fd->get(), &answer, 1, path) &&
+               answer == 1;
     }
     return false;
 }
@@ -132,15 +133,11 @@ Expected<std::unique_ptr<InstanceListener>> InstanceListener::start(const std::s
     l->timeoutMs_ = timeoutMs;
     sockaddr_un addr;
     if (!fillAddress(l->path_, addr)) return fail("socket path too long: " + l->path_);
-    l->listenFd_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!l->listenFd_) return fail(osError("socket", l->path_, errno));
-    ::unlink(l->path_.c_str());  // a stale one of a process that had our pid
-    if (::bind(l->listenFd_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        return fail(osError("bind", l->path_, errno));
-    }
-    if (::listen(l->listenFd_.get(), 8) != 0) return fail(osError("listen", l->path_, errno));
-    l->wakeFd_.reset(::eventfd(0, EFD_CLOEXEC));
-    if (!l->wakeFd_) return fail(osError("eventfd", l->path_, errno));
+    l->listenFd_ = TRY(sys::socketUnix(l->path_));
+    (void)sys::unlink(l->path_);  // a stale one of a process that had our pid
+    TRY(sys::bind(l->listenFd_.get(), addr, l->path_));
+    TRY(sys::listen(l->listenFd_.get(), 8, l->path_));
+    l->wakeFd_ = TRY(sys::eventFd(l->path_));
     l->touch();
     l->thread_ = std::thread([raw = l.get()] { raw->serve(); });
     return l;
@@ -152,7 +149,7 @@ InstanceListener::~InstanceListener() {
         (void)!::write(wakeFd_.get(), &one, sizeof one);
         thread_.join();
     }
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) (void)sys::unlink(path_);
 }
 
 void InstanceListener::touch() { ::utimes(path_.c_str(), nullptr); }
@@ -160,14 +157,10 @@ void InstanceListener::touch() { ::utimes(path_.c_str(), nullptr); }
 void InstanceListener::serve() {
     for (;;) {
         pollfd fds[2] = {{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
+        if (!sys::poll(fds, 2, -1)) return;
         if (fds[1].revents) return;
         if (!(fds[0].revents & POLLIN)) continue;
-        UniqueFd client(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (client) handle(client.get());
+        if (auto client = sys::accept(listenFd_.get(), path_)) handle(client->get());
     }
 }
 
@@ -179,11 +172,11 @@ void InstanceListener::handle(int client) {
     setTimeout(client, SO_RCVTIMEO, timeoutMs_);
     setTimeout(client, SO_SNDTIMEO, timeoutMs_);
     char header[kHandOverHeaderBytes];
-    if (!readFull(client, header, sizeof header)) return;
+    if (!readFull(client, header, sizeof header, path_)) return;
     const HandOverHeader h = readHandOverHeader({header, sizeof header});
     if (h.length > kHandOverMaxPayload) return;
     std::string payload(h.length, '\0');
-    if (!readFull(client, payload.data(), payload.size())) return;
+    if (!readFull(client, payload.data(), payload.size(), path_)) return;
     if (h.tag == kHandOverTag) {
         struct Waiter {
             std::mutex mutex;
@@ -201,7 +194,7 @@ void InstanceListener::handle(int client) {
     }
     // Another tag is answered too, and otherwise ignored.
     const char one = 1;
-    writeFull(client, &one, 1);
+    writeFull(client, &one, 1, path_);
 }
 
 }  // namespace fq

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "common/file_io.hpp"
-#include "common/os_error.hpp"
+#include "common/error.hpp"
 #include "common/unique_fd.hpp"
 
 namespace fq {
@@ -54,11 +54,8 @@ Expected<WindowState> parseWindowState(std::string_view text) {
 
 Expected<WindowState> loadWindowState(const std::string& cfgDir) {
     const std::string path = cfgDir + "/window.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(osError("open", path, errno));
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return parseWindowState(buf.str());
+    const std::string text = TRY(readSmallFile(path, 64 * 1024));
+    return parseWindowState(text);
 }
 
 std::string windowStateJson(const WindowState& s) {
@@ -73,9 +70,7 @@ std::string windowStateJson(const WindowState& s) {
 
 Status saveWindowState(const std::string& cfgDir, const WindowState& state) {
     const std::string path = cfgDir + "/window.json";
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd) return fail(osError("open", path, errno));
-    return writeAll(fd.get(), windowStateJson(state), path);
+    return writeWholeFile(path, windowStateJson(state));
 }
 
 bool touchesAnyMonitor(const WindowState& s, const std::vector<ScreenArea>& monitors) {

@@ -1,3 +1,4 @@
+#include "shell/document_functions.hpp"
 #include "convert/markdown.hpp"
 
 #include <gtest/gtest.h>

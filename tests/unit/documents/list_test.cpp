@@ -1,9 +1,10 @@
+#include "shell/document_functions.hpp"
 #include "documents/list.hpp"
 
 #include <gtest/gtest.h>
 
-#include "documents/file_info.hpp"
-#include "documents/paths.hpp"
+#include "core/file_info.hpp"
+#include "core/paths.hpp"
 #include "support/temp_folder.hpp"
 
 namespace fq {
@@ -43,7 +44,7 @@ TEST(ListDir, FoldersFirstThenLowerCasedByteOrder) {
         TempFolder tree;
         for (const auto& d : c.folders) tree.mkdir(d);
         for (const auto& f : c.files) tree.write(f, "x");
-        auto r = listDir(tree.root(), false);
+        auto r = lkList(tree.root(), false);
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(namesOf(*r), c.order);
     }
@@ -76,13 +77,13 @@ TEST(ListDir, WhatIsLeftOut) {
     };
     // A folder named build is passed over, a file of that name is not.
     tree.mkdir("inner/build");
-    auto inner = listDir(tree.path("inner"), true);
+    auto inner = lkList(tree.path("inner"), true);
     ASSERT_TRUE(inner) << inner.error();
     EXPECT_TRUE((*inner)["entries"].empty());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.allFiles);
-        auto r = listDir(tree.root(), c.allFiles);
+        auto r = lkList(tree.root(), c.allFiles);
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(namesOf(*r), c.names);
         if (c.allFiles) {
@@ -101,7 +102,7 @@ TEST(ListDir, EntryRecords) {
     const std::string notes = tree.write("my notes.md", "12345");
     tree.write("empty.txt", "");
 
-    auto r = listDir(tree.root(), false);
+    auto r = lkList(tree.root(), false);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(keysOf(*r), (std::vector<std::string>{"dir", "parent", "entries"}));
     EXPECT_EQ((*r)["dir"], tree.root());
@@ -128,7 +129,7 @@ TEST(ListDir, EmptyFolderAndTheRoot) {
     TempFolder tree;
     tree.write(".only-hidden.md", "x");
     tree.mkdir("node_modules");
-    auto empty = listDir(tree.root(), true);
+    auto empty = lkList(tree.root(), true);
     ASSERT_TRUE(empty) << empty.error();
     EXPECT_TRUE((*empty)["entries"].is_array());
     EXPECT_TRUE((*empty)["entries"].empty());

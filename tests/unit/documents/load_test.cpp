@@ -1,3 +1,4 @@
+#include "shell/document_functions.hpp"
 #include "documents/load.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <unistd.h>
 
 #include "convert/markdown.hpp"
-#include "documents/paths.hpp"
+#include "core/paths.hpp"
 #include "support/temp_folder.hpp"
 
 namespace fq {

@@ -1,3 +1,4 @@
+#include "shell/document_functions.hpp"
 #include "documents/save.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "documents/file_info.hpp"
+#include "core/file_info.hpp"
 #include "documents/fs_faults.hpp"
 #include "documents/load.hpp"
 #include "support/temp_folder.hpp"

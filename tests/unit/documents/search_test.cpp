@@ -1,3 +1,4 @@
+#include "shell/document_functions.hpp"
 #include "documents/search.hpp"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,37 @@ TEST(Snippet, Windows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(snippet(c.line, c.needle), c.want);
+    }
+}
+
+
+// The walk answers to its sink: a sink that has seen enough ends the walk at
+// once, without marking the summary truncated.
+TEST(Search, TheSinkCanStopTheWalk) {
+    TempFolder tree;
+    for (const char* f : {"a.md", "b/c.md", "d.txt", "needle.md"}) tree.write(f, "needle\nneedle\n");
+
+    struct Recorder final : SearchSink {
+        size_t stopAfter;
+        std::vector<std::string> seen;
+        explicit Recorder(size_t n) : stopAfter(n) {}
+        bool file(const std::string& path, const std::string&) override {
+            seen.push_back("file " + path);
+            return seen.size() < stopAfter;
+        }
+        bool hit(SearchHit h) override {
+            seen.push_back(h.path + ":" + std::to_string(h.line));
+            return seen.size() < stopAfter;
+        }
+    };
+    Recorder all(1000);
+    EXPECT_FALSE(searchDir(tree.root(), "needle", all).truncated);
+    ASSERT_EQ(all.seen.size(), 9u);
+    for (size_t n : {1u, 2u, 3u, 6u}) {
+        SCOPED_TRACE(n);
+        Recorder some(n);
+        EXPECT_FALSE(searchDir(tree.root(), "needle", some).truncated);
+        EXPECT_EQ(some.seen, std::vector<std::string>(all.seen.begin(), all.seen.begin() + static_cast<long>(n)));
     }
 }
 

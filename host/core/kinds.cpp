@@ -1,4 +1,4 @@
-#include "documents/kinds.hpp"
+#include "core/kinds.hpp"
 
 #include <algorithm>
 #include <array>
@@ -141,16 +141,6 @@ std::string_view kindOf(std::string_view path) {
 }
 
 bool isEditableKind(std::string_view kind) { return kind == "md" || kind == "text" || kind == "html"; }
-
-nlohmann::ordered_json toJson(const FileType& t) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["ext"] = t.ext;
-    j["kind"] = t.kind;
-    j["label"] = t.label;
-    j["category"] = t.category;
-    if (!t.lang.empty()) j["lang"] = t.lang;
-    return j;
-}
 
 std::vector<std::string> dialogPatterns(std::span<const std::string_view> kinds) {
     std::vector<std::string> patterns;

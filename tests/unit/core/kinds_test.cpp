@@ -1,4 +1,5 @@
-#include "documents/kinds.hpp"
+#include "shell/page_json.hpp"
+#include "core/kinds.hpp"
 
 #include <gtest/gtest.h>
 

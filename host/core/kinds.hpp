@@ -2,7 +2,6 @@
 // depends on a file's type goes through it.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,9 +31,6 @@ std::string_view kindOf(std::string_view path);
 
 // md, text and html: read as text, editable and savable.
 bool isEditableKind(std::string_view kind);
-
-// {"ext","kind","label","category"[,"lang"]}
-nlohmann::ordered_json toJson(const FileType& t);
 
 // "*.ext" for every row whose kind is among kinds, in table order.
 std::vector<std::string> dialogPatterns(std::span<const std::string_view> kinds);

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -32,9 +31,6 @@ struct FileInfo {
     std::vector<KV> exif;                   // image
     std::optional<std::array<double, 2>> gps;  // image: latitude, longitude
 };
-
-// Keys in record order; content/html/text/exif/gps left out when empty.
-nlohmann::ordered_json toJson(const FileInfo& info);
 
 // RFC 3339 UTC with trailing zeros of the fraction removed: 2024-03-05T13:07:09.5Z
 std::string modString(const struct timespec& mtime);

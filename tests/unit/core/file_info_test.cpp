@@ -1,4 +1,5 @@
-#include "documents/file_info.hpp"
+#include "shell/page_json.hpp"
+#include "core/file_info.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,198 @@
+#include "common/sys.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fq::sys {
+
+Expected<UniqueFd> open(const std::string& path, int flags, mode_t mode) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags, mode);
+        if (fd >= 0) return UniqueFd(fd);
+        if (errno != EINTR) return failSystem("open", path, errno);
+    }
+}
+
+Expected<UniqueFd> openAt(int dirFd, const char* name, int flags, const std::string& path) {
+    for (;;) {
+        const int fd = ::openat(dirFd, name, flags);
+        if (fd >= 0) return UniqueFd(fd);
+        if (errno != EINTR) return failSystem("open", path, errno);
+    }
+}
+
+Expected<struct stat> stat(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failSystem("stat", path, errno);
+    return st;
+}
+
+Expected<struct stat> lstat(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return failSystem("lstat", path, errno);
+    return st;
+}
+
+Expected<struct stat> fstat(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failSystem("stat", path, errno);
+    return st;
+}
+
+Expected<struct stat> fstatAt(int dirFd, const char* name, const std::string& path) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return failSystem("stat", path, errno);
+    return st;
+}
+
+Expected<size_t> read(int fd, void* buffer, size_t size, const std::string& path) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return failSystem("read", path, errno);
+    }
+}
+
+Status writeAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failSystem("write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+Expected<size_t> copyFileRange(int in, int out, size_t size, const std::string& paths) {
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return failSystem("copy", paths, errno);
+    }
+}
+
+Status fsync(int fd, const std::string& path) {
+    if (::fsync(fd) != 0) return failSystem("fsync", path, errno);
+    return {};
+}
+
+Status fchmod(int fd, mode_t mode, const std::string& path) {
+    if (::fchmod(fd, mode) != 0) return failSystem("chmod", path, errno);
+    return {};
+}
+
+Status close(UniqueFd fd, const std::string& path) {
+    // Linux releases the descriptor even when close reports an error, so no retry.
+    if (::close(fd.release()) != 0) return failSystem("close", path, errno);
+    return {};
+}
+
+Status mkdir(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) != 0) return failSystem("mkdir", path, errno);
+    return {};
+}
+
+Status unlink(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return failSystem("remove", path, errno);
+    return {};
+}
+
+Status rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return failSystem("rename", from + " " + to, errno);
+    return {};
+}
+
+Expected<std::string> readlink(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n < 0) return failSystem("readlink", path, errno);
+    if (static_cast<size_t>(n) == sizeof target) return failSystem("readlink", path, ENAMETOOLONG);
+    return std::string(target, static_cast<size_t>(n));
+}
+
+Status access(const std::string& path, int mode) {
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0) return failSystem("access", path, errno);
+    return {};
+}
+
+Expected<DirHandle> openDir(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return failSystem("open", path, errno);
+    return DirHandle(dir);
+}
+
+Expected<DirHandle> openDir(UniqueFd fd, const std::string& path) {
+    DIR* dir = ::fdopendir(fd.get());
+    if (!dir) return failSystem("open", path, errno);
+    fd.release();
+    return DirHandle(dir);
+}
+
+Expected<const dirent*> readDir(DirHandle& dir, const std::string& path) {
+    errno = 0;
+    const dirent* e = ::readdir(dir.get());
+    if (!e && errno != 0) return failSystem("readdir", path, errno);
+    return e;
+}
+
+Expected<UniqueFd> socketUnix(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return failSystem("socket", path, errno);
+    return UniqueFd(fd);
+}
+
+Status bind(int fd, const sockaddr_un& addr, const std::string& path) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return failSystem("bind", path, errno);
+    return {};
+}
+
+Status listen(int fd, int backlog, const std::string& path) {
+    if (::listen(fd, backlog) != 0) return failSystem("listen", path, errno);
+    return {};
+}
+
+Status connect(int fd, const sockaddr_un& addr, const std::string& path) {
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return {};
+        if (errno != EINTR) return failSystem("connect", path, errno);
+    }
+}
+
+Expected<UniqueFd> accept(int fd, const std::string& path) {
+    for (;;) {
+        const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) return UniqueFd(client);
+        if (errno != EINTR) return failSystem("accept", path, errno);
+    }
+}
+
+Expected<size_t> send(int fd, const void* data, size_t size, const std::string& path) {
+    for (;;) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return failSystem("send", path, errno);
+    }
+}
+
+Expected<UniqueFd> eventFd(const std::string& path) {
+    const int fd = ::eventfd(0, EFD_CLOEXEC);
+    if (fd < 0) return failSystem("eventfd", path, errno);
+    return UniqueFd(fd);
+}
+
+Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs) {
+    for (;;) {
+        const int n = ::poll(fds, count, timeoutMs);
+        if (n >= 0) return n;
+        if (errno != EINTR) return failSystem("poll", "", errno);
+    }
+}
+
+}  // namespace fq::sys

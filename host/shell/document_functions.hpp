@@ -1,0 +1,28 @@
+// Host functions of documents and folders: the page's paths are cleaned here,
+// the work is done by the documents layer, and its results become JSON.
+// Error texts are those of cleanAbs and of the functions called.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "common/expected.hpp"
+
+namespace fq {
+
+// The document's record (see toJson(FileInfo)).
+Expected<nlohmann::ordered_json> lkLoad(std::string_view path);
+// The modification time, or "" for a file that cannot be read.
+Expected<nlohmann::ordered_json> lkMod(std::string_view path);
+// Always answers the HTML text; path is the document's, for its folder.
+Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path);
+// {"conflict":bool,"file":record}; backupsDir is the application's backups folder.
+Expected<nlohmann::ordered_json> lkSave(const std::string& backupsDir, std::string_view path,
+                                        std::string_view content, std::string_view mod, bool force);
+// One folder's shown entries (see toJson(Listing)).
+Expected<nlohmann::ordered_json> lkList(std::string_view path, bool allFiles);
+// {"files":[{"path","name"}],"hits":[{"path","name","line","text"}],"truncated":bool}
+Expected<nlohmann::ordered_json> lkSearch(std::string_view path, std::string_view query);
+
+}  // namespace fq

@@ -1,0 +1,66 @@
+#include "shell/page_json.hpp"
+
+#include "core/paths.hpp"
+
+namespace fq {
+
+nlohmann::ordered_json toJson(const FileInfo& info) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["path"] = info.path;
+    j["name"] = info.name;
+    j["dir"] = info.dir;
+    j["kind"] = info.kind;
+    j["size"] = info.size;
+    j["mod"] = info.mod;
+    j["url"] = info.url;
+    j["editable"] = info.editable;
+    if (!info.content.empty()) j["content"] = info.content;
+    if (!info.html.empty()) j["html"] = info.html;
+    if (!info.text.empty()) j["text"] = info.text;
+    if (!info.exif.empty()) {
+        nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+        for (const KV& kv : info.exif) lines.push_back({{"k", kv.k}, {"v", kv.v}});
+        j["exif"] = std::move(lines);
+    }
+    if (info.gps) j["gps"] = {(*info.gps)[0], (*info.gps)[1]};
+    return j;
+}
+
+nlohmann::ordered_json toJson(const FileType& t) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["ext"] = t.ext;
+    j["kind"] = t.kind;
+    j["label"] = t.label;
+    j["category"] = t.category;
+    if (!t.lang.empty()) j["lang"] = t.lang;
+    return j;
+}
+
+namespace {
+
+nlohmann::ordered_json toJson(const ListEntry& e) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["name"] = e.name;
+    j["path"] = e.path;
+    j["dir"] = e.dir;
+    if (e.dir) return j;
+    j["kind"] = e.kind;
+    if (e.size != 0) j["size"] = e.size;
+    if (!e.mod.empty()) j["mod"] = e.mod;
+    j["url"] = fileURL(e.path);
+    return j;
+}
+
+}  // namespace
+
+nlohmann::ordered_json toJson(const Listing& listing) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const ListEntry& e : listing.entries) entries.push_back(toJson(e));
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["dir"] = listing.dir;
+    j["parent"] = listing.parent;
+    j["entries"] = std::move(entries);
+    return j;
+}
+
+}  // namespace fq
