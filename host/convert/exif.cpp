@@ -10,9 +10,14 @@ namespace {
 
 using exif::Readings;
 
+// Pictures are read on worker threads: the library's XMP parser must be set
+// up once before any of them uses it.
 void muteLibraryMessages() {
     static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
 }
 
 const Exiv2::Value* findValue(const Exiv2::ExifData& data, const char* key) {
