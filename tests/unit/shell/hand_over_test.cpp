@@ -1,6 +1,9 @@
 #include "shell/hand_over.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <mutex>
@@ -209,4 +212,40 @@ TEST(InstanceSocket, BadRequestsChangeNothing) {
     // and the window still takes a good one
     EXPECT_EQ(sendRaw(sock, fq::handOverFrame({{"/ok"}, false})), 1);
     EXPECT_EQ(w.requests(), (std::vector<HandOver>{HandOver{{"/ok"}, false}}));
+}
+
+// Only the window's own user may hand it paths: a connection from another
+// user (here nobody, from a child process) is closed unanswered and changes
+// nothing. Needs root to change user.
+TEST(InstanceSocket, AnotherUsersRequestIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody";
+    fq::testing::TempFolder dir;
+    const std::string folder = dir.mkdir("s");
+    ASSERT_EQ(::chmod(dir.root().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    Window w(folder, 500);
+    ASSERT_TRUE(w.listener);
+    const std::string sock = w.listener->path();
+    ASSERT_EQ(::chmod(sock.c_str(), 0777), 0);
+    const std::string frame = fq::handOverFrame({{"/etc/shadow"}, true});
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
+        const int answer = sendRaw(sock, frame);
+        ::_exit(answer == -1 ? 0 : 91);  // 0: refused without an answer
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not become nobody, 91: the window answered";
+    EXPECT_TRUE(w.requests().empty());
+
+    // The window still serves its own user afterwards.
+    EXPECT_EQ(sendRaw(sock, fq::handOverFrame({{"/mine.md"}, false})), 1);
+    ASSERT_EQ(w.requests().size(), 1u);
+    EXPECT_EQ(w.requests()[0].paths, std::vector<std::string>{"/mine.md"});
 }
