@@ -1,6 +1,18 @@
 #include "shell/worker_pool.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace fq {
+namespace {
+
+// Long calls give way to the window and the web process: on a machine with
+// few cores a search must not take the time the page needs to paint.
+constexpr int kWorkerNice = 10;
+
+void lowerThisThread() { (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice); }
+
+}  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -36,6 +48,7 @@ void WorkerPool::shutdown() {
 }
 
 void WorkerPool::work() {
+    lowerThisThread();
     for (;;) {
         Task task;
         {

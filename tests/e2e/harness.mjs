@@ -2,7 +2,7 @@
 // home, XDG folders, runtime folder and driver port, and leaves no process
 // and no folder behind.
 import { spawn, spawnSync, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync, openSync, closeSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, openSync, closeSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -148,8 +148,24 @@ export class Home {
       live.delete(this.bus.pid);
       this.bus = null;
     }
-    rmSync(this.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    // A window that closed itself can leave its web process writing caches
+    // here for a moment: end whatever still runs with this home.
+    for (const pid of processesWithHome(this.home)) await stop(pid);
+    rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
+}
+
+// The processes whose environment has HOME set to home.
+function processesWithHome(home) {
+  const want = `HOME=${home}`;
+  const out = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name) || Number(name) === process.pid) continue;
+    try {
+      if (readFileSync(`/proc/${name}/environ`, "latin1").split("\0").includes(want)) out.push(Number(name));
+    } catch {}
+  }
+  return out;
 }
 
 function freePort() {
