@@ -66,12 +66,16 @@ Expected<Listing> listDir(const std::string& folder, bool allFiles) {
             entry.size = static_cast<int64_t>(st.st_size);
             entry.mod = modString(st);
         }
-        entry.path = joinPath(folder, entry.name);
         row.key = lowerText(entry.name);
         rows.push_back(std::move(row));
     }
 
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    // Sorting positions moves four bytes a step instead of the rows' strings.
+    std::vector<uint32_t> order(rows.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&rows](uint32_t x, uint32_t y) {
+        const Row& a = rows[x];
+        const Row& b = rows[y];
         if (a.entry.dir != b.entry.dir) return a.entry.dir;
         if (a.key != b.key) return a.key < b.key;
         return a.entry.name < b.entry.name;
@@ -79,7 +83,11 @@ Expected<Listing> listDir(const std::string& folder, bool allFiles) {
 
     Listing listing{folder, dirName(folder), {}};
     listing.entries.reserve(rows.size());
-    for (Row& row : rows) listing.entries.push_back(std::move(row.entry));
+    for (const uint32_t i : order) {
+        ListEntry& entry = rows[i].entry;
+        entry.path = joinPath(folder, entry.name);
+        listing.entries.push_back(std::move(entry));
+    }
     return listing;
 }
 
