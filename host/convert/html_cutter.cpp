@@ -1,7 +1,9 @@
 #include "convert/html_cutter.hpp"
 
 #include <cstring>
+#include <vector>
 
+#include "convert/html_addresses.hpp"
 #include "convert/html_elements.hpp"
 #include "convert/html_tokenizer.hpp"
 #include "convert/html_tree_model.hpp"
@@ -20,6 +22,8 @@ public:
     CutPass(char* data, size_t size) : buf_(data), n_(size) {}
 
     size_t size() const { return w_; }
+    // Where the result holds a '<' to be written as "&lt;", in increasing order.
+    const std::vector<size_t>& escapes() const { return escapes_; }
 
     bool run() {
         while (r_ < n_) {
@@ -51,6 +55,7 @@ private:
     // it now meets other bytes, so read it again.
     void rereadLt() {
         if (w_ > 0 && buf_[w_ - 1] == '<' && r_ > w_) {
+            if (!escapes_.empty() && escapes_.back() == w_ - 1) escapes_.pop_back();
             --w_;
             --r_;
             buf_[r_] = '<';
@@ -89,11 +94,16 @@ private:
     }
 
     // Inside SVG or MathML this is a CDATA section up to "]]>"; in HTML a bogus
-    // comment up to the first '>'. Kept when both end at the same place;
-    // otherwise the opener goes, so both readings see the same markup.
+    // comment up to the first '>'. Kept when both end at the same place.
+    // Otherwise, in HTML the comment goes whole (a browser shows none of it
+    // and all that follows), elsewhere only the opener; either way both
+    // readings then see the same markup.
     void cdata() {
         if (const size_t end = cdataEndIfReadingsAgree(r_)) {
             keep(end);
+        } else if (tree_.inHtmlContent()) {
+            drop(bogusCommentEnd(text(), r_ + 2));
+            rereadLt();
         } else {
             drop(r_ + 9);
             rereadLt();
@@ -112,31 +122,46 @@ private:
     void startTag() {
         scanTag(text(), r_, tag_);
         const ElementInfo info = elementInfo(tag_.name, tag_.nameHash);
-        if (info.flags & kActive) {
+        if ((info.flags & kActive) || isRefresh(text(), tag_)) {
             cutElement(info);
             return;
         }
-        if (tag_.hasEventHandler()) {
-            cutEventHandlers();
+        if (tag_.hasScriptAttribute()) {
+            cutScriptAttributes();
             return;
         }
         rereads_ = 0;
+        if (!tag_.terminated || !(info.flags & (kRawText | kRcData | kPlainText))) {
+            keep(tag_.end);
+            if (tag_.terminated) tree_.startTag(text(), tag_, info);
+            return;
+        }
+        // Raw text in HTML, markup in SVG or where a select drops the tag.
+        const size_t contentEnd = (info.flags & kPlainText) ? n_ : rawTextEnd(text(), tag_.end, tag_.name);
+        if (contentEnd == n_) {
+            escapeOpener();
+            return;
+        }
         keep(tag_.end);
-        if (!tag_.terminated) return;
         const Placement placement = tree_.startTag(text(), tag_, info);
-        if (!(info.flags & (kRawText | kRcData | kPlainText))) return;
-
-        // Raw text in HTML, markup in SVG or where a select drops the tag: the
-        // content must read the same both ways, else it goes.
-        const size_t contentEnd = (info.flags & kPlainText) ? n_ : rawTextEnd(text(), r_, tag_.name);
+        // The content must read the same both ways, else it goes.
         if (!readsSameAsMarkup(r_, contentEnd)) drop(contentEnd);
         if (placement == Placement::Html) keep(contentEnd);
     }
 
+    // A start tag whose content would run to the end of the text hides all
+    // that follows; as text it hides nothing, and what follows is read as
+    // markup like the rest.
+    void escapeOpener() {
+        escapes_.push_back(w_);
+        keep(r_ + 1);
+        changed_ = true;
+    }
+
     void endTag() {
         scanTag(text(), r_, tag_);
-        if (tag_.hasEventHandler()) {
-            cutEventHandlers();
+        if (tag_.hasScriptAttribute()) {
+            cutScriptAttributes();
             return;
         }
         rereads_ = 0;
@@ -158,15 +183,23 @@ private:
         } else {
             end = matchingEndTag(tag_.end, tag_.nameHash);
         }
+        if (end == kUnclosed) {
+            // Cutting it would take the rest of the text along.
+            if (tag_.end < n_) {
+                escapeOpener();
+                return;
+            }
+            end = n_;
+        }
         drop(end);
         rereadLt();
     }
 
-    // Each handler goes with the white space after it (the last one with the
-    // white space before it), and the shortened tag is read again: without
-    // the cut attribute, what follows may parse differently. A tag that keeps
-    // revealing handlers one at a time goes whole instead.
-    void cutEventHandlers() {
+    // Each handler or script address goes with the white space after it (the
+    // last one with the white space before it), and the shortened tag is read
+    // again: without the cut attribute, what follows may parse differently. A
+    // tag that keeps revealing such attributes one at a time goes whole instead.
+    void cutScriptAttributes() {
         nextGt_.forget();
         nextCdataClose_.forget();
         if (++rereads_ > kMaxRereadsPerTag) {
@@ -179,7 +212,7 @@ private:
         out.clear();
         size_t from = tag_.begin;
         for (const Attribute& a : tag_.attributes) {
-            if (!a.isEventHandler) continue;
+            if (!a.runsScript()) continue;
             size_t cutBegin = a.nameBegin;
             size_t cutEnd = a.end;
             while (cutEnd < tag_.end && isSpace(buf_[cutEnd])) ++cutEnd;
@@ -196,25 +229,26 @@ private:
         changed_ = true;
     }
 
+    // Just past the end tag at lt; kUnclosed when the content found none.
     size_t endOfEndTag(size_t lt) {
-        if (lt >= n_) return n_;
+        if (lt >= n_) return kUnclosed;
         scanTag(text(), lt, other_);
         return other_.end;
     }
 
     // The end of an element whose content is markup (object, or script and
-    // iframe inside SVG): the end tag that balances it, or the end of input.
+    // iframe inside SVG): just past the end tag that balances it, or kUnclosed.
     size_t matchingEndTag(size_t from, uint64_t nameHash) {
         size_t depth = 1;
         size_t p = from;
         while (p < n_) {
             const void* lt = std::memchr(buf_ + p, '<', n_ - p);
-            if (!lt) return n_;
+            if (!lt) return kUnclosed;
             const size_t q = static_cast<size_t>(static_cast<const char*>(lt) - buf_);
             const char c1 = at(q + 1);
             if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
                 scanTag(text(), q, other_);
-                if (!other_.terminated) return n_;
+                if (!other_.terminated) return kUnclosed;
                 p = other_.end;
                 if (other_.nameHash == nameHash) {
                     if (other_.isEnd) {
@@ -225,7 +259,7 @@ private:
                 }
                 if (!other_.isEnd) {
                     const ElementInfo inner = elementInfo(other_.name, other_.nameHash);
-                    if (inner.flags & kPlainText) return n_;
+                    if (inner.flags & kPlainText) return kUnclosed;
                     if (inner.flags & kScript) p = scriptDataEnd(text(), p);
                     else if (inner.flags & (kRawText | kRcData)) p = rawTextEnd(text(), p, other_.name);
                 }
@@ -237,7 +271,7 @@ private:
                 p = q + 1;
             }
         }
-        return n_;
+        return kUnclosed;
     }
 
     // Whether text[from, to) read as markup holds only inert things (text,
@@ -254,9 +288,10 @@ private:
             size_t e = q + 1;
             if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
                 scanTag(text(), q, other_);
-                if (other_.hasEventHandler()) return false;
+                if (other_.hasScriptAttribute()) return false;
                 if (!other_.isEnd &&
-                    (elementInfo(other_.name, other_.nameHash).flags & (kActive | kAnyRawContent))) {
+                    ((elementInfo(other_.name, other_.nameHash).flags & (kActive | kAnyRawContent)) ||
+                     isRefresh(text(), other_))) {
                     return false;
                 }
                 e = other_.end;
@@ -295,6 +330,7 @@ private:
     };
 
     static constexpr int kMaxRereadsPerTag = 8;
+    static constexpr size_t kUnclosed = std::string_view::npos;
 
     char* buf_;
     size_t n_;
@@ -305,10 +341,30 @@ private:
     size_t w_ = 0;
     bool changed_ = false;
     TreeModel tree_;
+    std::vector<size_t> escapes_;
     Tag tag_;
     Tag other_;
     std::string scratch_;
 };
+
+}  // namespace
+
+namespace {
+
+// The '<' at each position (increasing) becomes "&lt;".
+void writeEscapes(std::string& html, const std::vector<size_t>& at) {
+    if (at.empty()) return;
+    std::string out;
+    out.reserve(html.size() + 3 * at.size());
+    size_t from = 0;
+    for (const size_t p : at) {
+        out.append(html, from, p - from);
+        out.append("&lt;");
+        from = p + 1;
+    }
+    out.append(html, from, std::string::npos);
+    html.swap(out);
+}
 
 }  // namespace
 
@@ -317,6 +373,7 @@ void cutActiveContentInPlace(std::string& html) {
         CutPass pass(html.data(), html.size());
         const bool changed = pass.run();
         html.resize(pass.size());
+        writeEscapes(html, pass.escapes());
         if (!changed) return;
     }
 }

@@ -125,12 +125,12 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
         cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get())));
     if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
 
-    // Rewriting can change how a tag reads (it drops quotes and spaces from
-    // addresses and adds slashes), so the cut runs again on the final text.
-    std::string html(rendered.get());
+    // Rewriting first turns a script address in a link into a file URL below
+    // the folder; the cut then runs on the final text, since rewriting can
+    // change how a tag reads (it drops quotes and spaces from addresses and
+    // adds slashes).
+    std::string html = rewriteLocalLinks(rendered.get(), folder);
     rendered.reset();
-    cutActiveContentInPlace(html);
-    html = rewriteLocalLinks(html, folder);
     cutActiveContentInPlace(html);
     return html;
 }
