@@ -183,13 +183,9 @@ private:
         } else {
             end = matchingEndTag(tag_.end, tag_.nameHash);
         }
-        if (end == kUnclosed) {
-            // Cutting it would take the rest of the text along.
-            if (tag_.end < n_) {
-                escapeOpener();
-                return;
-            }
-            end = n_;
+        if (end == kUnclosed) {  // cutting it would take the rest of the text along
+            escapeOpener();
+            return;
         }
         drop(end);
         rereadLt();
