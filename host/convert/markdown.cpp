@@ -1,8 +1,10 @@
 #include "convert/markdown.hpp"
 
 #include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
-#include <cmark-gfm/node.h>  // the heading's source text and its length (not always terminated)
+#include <cmark-gfm/node.h>    // the heading's source text and its length (not always terminated)
+#include <cmark-gfm/render.h>  // the HTML renderer's output buffer
 
 #include <cstring>
 #include <memory>
@@ -71,10 +73,39 @@ std::string_view headingSource(cmark_node* heading) {
     return text;
 }
 
-// Each heading's inlines move into a custom inline that writes the heading
-// tag with its id, inside a custom block that takes the heading's place. The
-// old heading nodes are returned: its inlines still point into their text.
-std::vector<NodePtr> addHeadingIds(cmark_node* document) {
+// Writes a heading as the converter would, with the id that hangs on the node
+// as its user data. The node keeps its place and its inlines, so ids cost no
+// new nodes.
+void renderHeading(cmark_syntax_extension*, cmark_html_renderer* renderer, cmark_node* node, cmark_event_type event,
+                   int) {
+    cmark_strbuf* html = renderer->html;
+    const char level = static_cast<char>('0' + cmark_node_get_heading_level(node));
+    if (event == CMARK_EVENT_ENTER) {
+        if (html->size > 0 && html->ptr[html->size - 1] != '\n') cmark_strbuf_putc(html, '\n');
+        const auto* id = static_cast<const std::string*>(cmark_node_get_user_data(node));
+        const unsigned char open[] = {'<', 'h', static_cast<unsigned char>(level), ' ', 'i', 'd', '=', '"'};
+        cmark_strbuf_put(html, open, sizeof open);
+        cmark_strbuf_put(html, reinterpret_cast<const unsigned char*>(id->data()), static_cast<bufsize_t>(id->size()));
+        cmark_strbuf_put(html, reinterpret_cast<const unsigned char*>("\">"), 2);
+    } else {
+        const unsigned char close[] = {'<', '/', 'h', static_cast<unsigned char>(level), '>', '\n'};
+        cmark_strbuf_put(html, close, sizeof close);
+    }
+}
+
+// Not attached to any parser: it only renders the headings it is set on.
+cmark_syntax_extension* headingRenderer() {
+    static cmark_syntax_extension* const e = [] {
+        cmark_syntax_extension* ext = cmark_syntax_extension_new("fq-heading-ids");
+        cmark_syntax_extension_set_html_render_func(ext, renderHeading);
+        return ext;
+    }();
+    return e;
+}
+
+// Gives every heading its id, in document order. The ids live in the returned
+// list, which must outlive the rendering.
+std::vector<std::string> addHeadingIds(cmark_node* document) {
     std::vector<cmark_node*> headings;
     {
         cmark_iter* iter = cmark_iter_new(document);
@@ -85,27 +116,16 @@ std::vector<NodePtr> addHeadingIds(cmark_node* document) {
         }
         cmark_iter_free(iter);
     }
-
-    std::vector<NodePtr> detached;
-    detached.reserve(headings.size());
-    HeadingIds ids;
-    std::string open;
+    std::vector<std::string> ids;
+    ids.reserve(headings.size());  // no reallocation: the nodes point at the strings
+    HeadingIds counter(headings.size());
+    cmark_syntax_extension* renderer = headingRenderer();
     for (cmark_node* heading : headings) {
-        const std::string id = ids.next(headingSource(heading));
-        const char level = static_cast<char>('0' + cmark_node_get_heading_level(heading));
-        open.assign("<h").append(1, level).append(" id=\"").append(id).append("\">");
-        const char close[] = {'<', '/', 'h', level, '>', '\0'};
-
-        cmark_node* block = cmark_node_new(CMARK_NODE_CUSTOM_BLOCK);
-        cmark_node* tag = cmark_node_new(CMARK_NODE_CUSTOM_INLINE);
-        cmark_node_set_on_enter(tag, open.c_str());
-        cmark_node_set_on_exit(tag, close);
-        while (cmark_node* child = cmark_node_first_child(heading)) cmark_node_append_child(tag, child);
-        cmark_node_append_child(block, tag);
-        cmark_node_replace(heading, block);
-        detached.emplace_back(heading);
+        ids.push_back(counter.next(headingSource(heading)));
+        cmark_node_set_user_data(heading, &ids.back());
+        cmark_node_set_syntax_extension(heading, renderer);
     }
-    return detached;
+    return ids;
 }
 
 }  // namespace
@@ -120,7 +140,7 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     NodePtr document(cmark_parser_finish(parser.get()));
     if (!document) return "<pre>" + escapeHtml("the Markdown converter could not read this text") + "</pre>";
 
-    const std::vector<NodePtr> oldHeadings = addHeadingIds(document.get());
+    const std::vector<std::string> headingIds = addHeadingIds(document.get());
     std::unique_ptr<char, RenderedFree> rendered(
         cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get())));
     if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
