@@ -52,7 +52,21 @@ void appendRewritten(std::string& out, std::string_view value, std::string_view 
 
 }  // namespace
 
+namespace {
+
+// Every match of the pattern holds one of these; most texts without links hold neither.
+bool mayHoldAddresses(std::string_view html) {
+    return html.find("src=\"") != std::string_view::npos || html.find("href=\"") != std::string_view::npos;
+}
+
+}  // namespace
+
+void rewriteLocalLinksInPlace(std::string& html, std::string_view folder) {
+    if (mayHoldAddresses(html)) html = rewriteLocalLinks(std::string_view(html), folder);
+}
+
 std::string rewriteLocalLinks(std::string_view html, std::string_view folder) {
+    if (!mayHoldAddresses(html)) return std::string(html);
     auto found = addressPattern().matches(html);
     if (!found) return std::string(html);
 

@@ -105,17 +105,34 @@ cmark_syntax_extension* headingRenderer() {
 
 // Gives every heading its id, in document order. The ids live in the returned
 // list, which must outlive the rendering.
+bool isBlock(cmark_node* node) { return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK; }
+
+bool holdsBlocks(cmark_node* node) {
+    cmark_node* first = cmark_node_first_child(node);
+    return first && isBlock(node) && isBlock(first);
+}
+
+// Headings are blocks, so only blocks that hold blocks are looked into: the
+// inlines, most of the nodes, are never visited.
+void collectHeadings(cmark_node* container, std::vector<cmark_node*>& out) {
+    std::vector<cmark_node*> pending{container};
+    while (!pending.empty()) {
+        cmark_node* node = pending.back();
+        pending.pop_back();
+        if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
+            out.push_back(node);
+            continue;
+        }
+        // Children pushed last to first, so they come off in document order.
+        for (cmark_node* child = cmark_node_last_child(node); child; child = cmark_node_previous(child)) {
+            if (cmark_node_get_type(child) == CMARK_NODE_HEADING || holdsBlocks(child)) pending.push_back(child);
+        }
+    }
+}
+
 std::vector<std::string> addHeadingIds(cmark_node* document) {
     std::vector<cmark_node*> headings;
-    {
-        cmark_iter* iter = cmark_iter_new(document);
-        cmark_event_type ev;
-        while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(iter);
-            if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_HEADING) headings.push_back(node);
-        }
-        cmark_iter_free(iter);
-    }
+    collectHeadings(document, headings);
     std::vector<std::string> ids;
     ids.reserve(headings.size());  // no reallocation: the nodes point at the strings
     HeadingIds counter(headings.size());
@@ -149,8 +166,9 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     // the folder; the cut then runs on the final text, since rewriting can
     // change how a tag reads (it drops quotes and spaces from addresses and
     // adds slashes).
-    std::string html = rewriteLocalLinks(rendered.get(), folder);
+    std::string html(rendered.get());
     rendered.reset();
+    rewriteLocalLinksInPlace(html, folder);
     cutActiveContentInPlace(html);
     return html;
 }
