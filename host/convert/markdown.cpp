@@ -6,6 +6,7 @@
 #include <cmark-gfm/node.h>    // the heading's source text and its length (not always terminated)
 #include <cmark-gfm/render.h>  // the HTML renderer's output buffer
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -74,21 +75,20 @@ std::string_view headingSource(cmark_node* heading) {
 }
 
 // Writes a heading as the converter would, with the id that hangs on the node
-// as its user data. The node keeps its place and its inlines, so ids cost no
-// new nodes.
+// as its user data (a NUL-terminated text). The node keeps its place and its
+// inlines, so ids cost no new nodes.
 void renderHeading(cmark_syntax_extension*, cmark_html_renderer* renderer, cmark_node* node, cmark_event_type event,
                    int) {
     cmark_strbuf* html = renderer->html;
-    const char level = static_cast<char>('0' + cmark_node_get_heading_level(node));
+    const auto level = static_cast<unsigned char>('0' + cmark_node_get_heading_level(node));
     if (event == CMARK_EVENT_ENTER) {
         if (html->size > 0 && html->ptr[html->size - 1] != '\n') cmark_strbuf_putc(html, '\n');
-        const auto* id = static_cast<const std::string*>(cmark_node_get_user_data(node));
-        const unsigned char open[] = {'<', 'h', static_cast<unsigned char>(level), ' ', 'i', 'd', '=', '"'};
+        const unsigned char open[] = {'<', 'h', level, ' ', 'i', 'd', '=', '"'};
         cmark_strbuf_put(html, open, sizeof open);
-        cmark_strbuf_put(html, reinterpret_cast<const unsigned char*>(id->data()), static_cast<bufsize_t>(id->size()));
+        cmark_strbuf_puts(html, static_cast<const char*>(cmark_node_get_user_data(node)));
         cmark_strbuf_put(html, reinterpret_cast<const unsigned char*>("\">"), 2);
     } else {
-        const unsigned char close[] = {'<', '/', 'h', static_cast<unsigned char>(level), '>', '\n'};
+        const unsigned char close[] = {'<', '/', 'h', level, '>', '\n'};
         cmark_strbuf_put(html, close, sizeof close);
     }
 }
@@ -103,46 +103,61 @@ cmark_syntax_extension* headingRenderer() {
     return e;
 }
 
-// Gives every heading its id, in document order. The ids live in the returned
-// list, which must outlive the rendering.
 bool isBlock(cmark_node* node) { return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK; }
 
+// Headings are blocks, so only blocks that hold blocks are looked into: the
+// inlines, most of the nodes, are never visited.
 bool holdsBlocks(cmark_node* node) {
     cmark_node* first = cmark_node_first_child(node);
     return first && isBlock(node) && isBlock(first);
 }
 
-// Headings are blocks, so only blocks that hold blocks are looked into: the
-// inlines, most of the nodes, are never visited.
-void collectHeadings(cmark_node* container, std::vector<cmark_node*>& out) {
-    std::vector<cmark_node*> pending{container};
-    while (!pending.empty()) {
-        cmark_node* node = pending.back();
-        pending.pop_back();
-        if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
-            out.push_back(node);
-            continue;
-        }
-        // Children pushed last to first, so they come off in document order.
-        for (cmark_node* child = cmark_node_last_child(node); child; child = cmark_node_previous(child)) {
-            if (cmark_node_get_type(child) == CMARK_NODE_HEADING || holdsBlocks(child)) pending.push_back(child);
-        }
+// The block after node in document order, not looking into node itself.
+cmark_node* nextBlockAfter(cmark_node* node, cmark_node* root) {
+    while (node != root) {
+        if (cmark_node* next = cmark_node_next(node)) return next;
+        node = cmark_node_parent(node);
     }
+    return nullptr;
 }
 
-std::vector<std::string> addHeadingIds(cmark_node* document) {
-    std::vector<cmark_node*> headings;
-    collectHeadings(document, headings);
-    std::vector<std::string> ids;
-    ids.reserve(headings.size());  // no reallocation: the nodes point at the strings
-    HeadingIds counter(headings.size());
-    cmark_syntax_extension* renderer = headingRenderer();
-    for (cmark_node* heading : headings) {
-        ids.push_back(counter.next(headingSource(heading)));
-        cmark_node_set_user_data(heading, &ids.back());
-        cmark_node_set_syntax_extension(heading, renderer);
+// Texts that never move once written, kept in blocks: the nodes point at them.
+class IdStore {
+public:
+    const char* add(std::string_view id) {
+        if (blocks_.empty() || kBlock - used_ < id.size() + 1) {
+            blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, id.size() + 1)));
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::memcpy(at, id.data(), id.size());
+        at[id.size()] = '\0';
+        used_ += id.size() + 1;
+        return at;
     }
-    return ids;
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;
+};
+
+// Gives every heading its id, in document order, for renderHeading. The ids
+// live in the store, which must outlive the rendering.
+void addHeadingIds(cmark_node* document, IdStore& store) {
+    HeadingIds counter;
+    cmark_syntax_extension* renderer = headingRenderer();
+    cmark_node* node = cmark_node_first_child(document);
+    while (node) {
+        if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
+            cmark_node_set_user_data(node, const_cast<char*>(store.add(counter.next(headingSource(node)))));
+            cmark_node_set_syntax_extension(node, renderer);
+        } else if (holdsBlocks(node)) {
+            node = cmark_node_first_child(node);
+            continue;
+        }
+        node = nextBlockAfter(node, document);
+    }
 }
 
 }  // namespace
@@ -157,7 +172,8 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     NodePtr document(cmark_parser_finish(parser.get()));
     if (!document) return "<pre>" + escapeHtml("the Markdown converter could not read this text") + "</pre>";
 
-    const std::vector<std::string> headingIds = addHeadingIds(document.get());
+    IdStore headingIds;
+    addHeadingIds(document.get(), headingIds);
     std::unique_ptr<char, RenderedFree> rendered(
         cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get())));
     if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
