@@ -189,6 +189,8 @@ const char* endOfMalformedStretch(const char* from, const char* end) {
     return end;
 }
 
+constexpr size_t kMaxMalformedStretches = 256;
+
 }  // namespace
 
 // One pass that gives the stepwise result while every "<" is closed by a ">"
@@ -200,6 +202,7 @@ Expected<std::string> documentXmlToTextInPlace(char* xml, size_t size) {
     char* out = xml;
     const char* in = xml;
     const char* const end = xml + size;
+    size_t stretches = 0;
     if (withoutByteOrderMark(std::string_view(xml, size)).size() != size) in += 3;
     while (in < end) {
         const char* lt = in;
@@ -217,7 +220,9 @@ Expected<std::string> documentXmlToTextInPlace(char* xml, size_t size) {
             break;
         }
         if (*gt == '<') {
-            const char* stretchEnd = endOfMalformedStretch(gt, end);
+            // Past a few hundred such stretches the text is more malformed than
+            // not, and the steps over all the rest cost less than one call each.
+            const char* stretchEnd = ++stretches > kMaxMalformedStretches ? end : endOfMalformedStretch(gt, end);
             auto stretch = replaceTags(std::string_view(lt, stretchEnd - lt));
             if (!stretch) return stretch;
             // The steps only shorten, so the result fits where the stretch was.
