@@ -299,7 +299,9 @@ TEST(HtmlCutter, RandomMarkupSoupKeepsTheInvariants) {
         "textarea", "noscript", "xmp", "plaintext", "svg", "math", "mi", "mglyph", "foreignObject", "desc",
         "select", "template", "annotation-xml", "p", "img", "on", "onerror", "oNload=x", "x", "<script>",
         "</script>", "<style>", "</style>", "<svg>", "</svg>", "<math>", "<textarea>", "</textarea>",
-        "<select>", "</select>", "&#60;", "font color=1",
+        "<select>", "</select>", "&#60;", "font color=1", "href=", "HREF=", "xlink:href=", "formaction=",
+        "javascript:x", "java&#9;script:", "&#106;avascript:", "<a ", "<base>", "<meta http-equiv=refresh>",
+        "<animate ", "values=", "to=", "x;javascript:",
     };
     std::mt19937 rng(20240305);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
