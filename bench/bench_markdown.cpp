@@ -176,6 +176,10 @@ std::vector<Pathological> pathologicalInputs() {
     p.push_back({"many handlers in one tag", [](size_t b) { return "<p " + repeat("onclick=x ", b / 10) + ">"; }});
     p.push_back({"handlers revealed one by one", [](size_t b) { return "<a " + repeat("x onclick=1 =' y=\" ' ", b / 20) + ">"; }});
     p.push_back({"many local links", rep("[a](b/c%20d.md#e) ")});
+    p.push_back({"unclosed <textarea> openers in prose", rep("a <textarea> b ")});
+    p.push_back({"unclosed <script> openers in prose", rep("a <script> b ")});
+    p.push_back({"unclosed <object> openers in prose", rep("a <object> b ")});
+    p.push_back({"unclosed openers, each with an end tag lookalike", rep("x <script><a title=\"</\" onclick=1>")});
     return p;
 }
 
@@ -229,7 +233,7 @@ int main(int argc, char** argv) {
     const double tRewrite = medianSeconds(5, [&] { (void)fq::rewriteLocalLinks(reference, kFolder); });
     std::printf("cmark-gfm parse+render: %8.1f ms (median of %d)\n", tRef * 1000, rounds);
     std::printf("renderMarkdown:         %8.1f ms\n", tOurs * 1000);
-    std::printf("  of which one cutter pass ~ %.1f ms (two run), rewriting ~ %.1f ms\n", tCut * 1000, tRewrite * 1000);
+    std::printf("  of which the cutter ~ %.1f ms, rewriting ~ %.1f ms\n", tCut * 1000, tRewrite * 1000);
     std::printf("ratio: %.2fx (median of per-round ratios; goal: at most 1.30x) %s\n", ratio, ratio <= 1.3 ? "ok" : "OVER GOAL");
     std::printf("\n");
     duplicateHeadings();

@@ -1,6 +1,8 @@
 #include "convert/html_cutter.hpp"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/html_addresses.hpp"
@@ -137,8 +139,9 @@ private:
             return;
         }
         // Raw text in HTML, markup in SVG or where a select drops the tag.
-        const size_t contentEnd = (info.flags & kPlainText) ? n_ : rawTextEnd(text(), tag_.end, tag_.name);
-        if (contentEnd == n_) {
+        const bool plain = (info.flags & kPlainText) != 0;
+        const size_t contentEnd = plain ? n_ : rawTextEndFrom(tag_.end, tag_.name);
+        if (contentEnd == n_ && (plain || fullScans_ <= kMaxFullScans)) {
             escapeOpener();
             return;
         }
@@ -175,17 +178,32 @@ private:
         if (!tag_.terminated || placement == Placement::Ignored || (info.flags & kVoid)) {
             end = tag_.end;
         } else if (placement == Placement::Html && (info.flags & kScript)) {
-            end = endOfEndTag(scriptDataEnd(text(), tag_.end));
+            // No "</script" at all after it: unclosed, whatever the escapes inside.
+            if (rawTextEndFrom(tag_.end, tag_.name) == n_) {
+                end = kUnclosed;
+            } else {
+                const size_t close = scriptDataEnd(text(), tag_.end);
+                if (close == n_) ++fullScans_;
+                end = endOfEndTag(close);
+            }
         } else if (placement == Placement::Html && (info.flags & kRawText)) {
-            end = endOfEndTag(rawTextEnd(text(), tag_.end, tag_.name));
+            end = endOfEndTag(rawTextEndFrom(tag_.end, tag_.name));
         } else if (placement == Placement::Foreign && tag_.selfClosing) {
             end = tag_.end;
+        } else if (rawTextEndFrom(tag_.end, tag_.name) == n_) {
+            end = kUnclosed;  // no end tag of its name anywhere after it
         } else {
             end = matchingEndTag(tag_.end, tag_.nameHash);
+            if (end == kUnclosed) ++fullScans_;
         }
-        if (end == kUnclosed) {  // cutting it would take the rest of the text along
-            escapeOpener();
-            return;
+        if (end == kUnclosed) {
+            // Cutting it would take the rest of the text along. Past a bound on
+            // such searches (each reads to the end) it goes as before.
+            if (fullScans_ <= kMaxFullScans) {
+                escapeOpener();
+                return;
+            }
+            end = n_;
         }
         drop(end);
         rereadLt();
@@ -219,10 +237,27 @@ private:
             from = cutEnd;
         }
         out.append(buf_ + from, tag_.end - from);
+        // Joined pieces can spell an end tag that was not there.
+        if (out.find("</", 1) != std::string::npos) noEndTagFrom_.clear();
         const size_t at = tag_.end - out.size();
         std::memcpy(buf_ + at, out.data(), out.size());
         drop(at);
         changed_ = true;
+    }
+
+    // Where raw text opened by `name` at `from` ends (n_ when unclosed). A
+    // search that finds no end tag holds for every later start too, so a run
+    // of unclosed openers of one name reads the rest of the text once.
+    size_t rawTextEndFrom(size_t from, const std::string& name) {
+        for (const auto& [unclosed, at] : noEndTagFrom_) {
+            if (from >= at && unclosed == name) return n_;
+        }
+        const size_t end = rawTextEnd(text(), from, name);
+        if (end == n_) {
+            noEndTagFrom_.emplace_back(name, from);
+            ++fullScans_;
+        }
+        return end;
     }
 
     // Just past the end tag at lt; kUnclosed when the content found none.
@@ -327,6 +362,7 @@ private:
 
     static constexpr int kMaxRereadsPerTag = 8;
     static constexpr size_t kUnclosed = std::string_view::npos;
+    static constexpr int kMaxFullScans = 64;
 
     char* buf_;
     size_t n_;
@@ -338,6 +374,8 @@ private:
     bool changed_ = false;
     TreeModel tree_;
     std::vector<size_t> escapes_;
+    std::vector<std::pair<std::string, size_t>> noEndTagFrom_;
+    int fullScans_ = 0;
     Tag tag_;
     Tag other_;
     std::string scratch_;
