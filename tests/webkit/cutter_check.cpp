@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     int seenUncut = 0;
+    int ranUncut = 0;  // seen running, not only in the DOM
     for (const auto& entry : corpus) {
         const std::string name = entry.at("name");
         const std::string html = entry.at("html");
@@ -270,6 +271,12 @@ int main(int argc, char** argv) {
                 ++failures;
             } else {
                 ++seenUncut;
+                for (const std::string& f : uncut) {
+                    if (f.starts_with("ran ") || f.starts_with("dialog ") || f.starts_with("fetch ")) {
+                        ++ranUncut;
+                        break;
+                    }
+                }
             }
         }
         const std::vector<std::string> asFragment = insertAsFragment(wv, cut);
@@ -282,7 +289,8 @@ int main(int argc, char** argv) {
             std::printf("ok    %s\n", name.c_str());
         }
     }
-    std::printf("%zu fragments, %d seen live before cutting, %d failures\n", corpus.size(), seenUncut, failures);
+    std::printf("%zu fragments, %d seen live before cutting (%d of them running script), %d failures\n",
+                corpus.size(), seenUncut, ranUncut, failures);
     gtk_widget_destroy(window);
     return failures == 0 ? 0 : 1;
 }
