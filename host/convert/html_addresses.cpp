@@ -57,9 +57,11 @@ bool isScriptAddress(std::string_view value) {
 }
 
 void markScriptAddresses(std::string_view text, Tag& tag) {
+    if (tag.attributes.empty()) return;
     const bool animation = isAnimation(tag.name);
     for (Attribute& a : tag.attributes) {
         const std::string_view name = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
+        if (name.size() < 2 || name.size() > 10) continue;  // "to" … "formaction", "xlink:href"
         const std::string_view value = text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
         if (isAddressName(name)) {
             a.isScriptAddress = isScriptAddress(value);
