@@ -125,8 +125,9 @@ cmark_node* nextBlockAfter(cmark_node* node, cmark_node* root) {
 class IdStore {
 public:
     const char* add(std::string_view id) {
-        if (blocks_.empty() || kBlock - used_ < id.size() + 1) {
-            blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, id.size() + 1)));
+        if (capacity_ - used_ < id.size() + 1) {
+            capacity_ = std::max(kBlock, id.size() + 1);
+            blocks_.emplace_back(new char[capacity_]);  // left unset: only what is written is read
             used_ = 0;
         }
         char* at = blocks_.back().get() + used_;
@@ -139,6 +140,7 @@ public:
 private:
     static constexpr size_t kBlock = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t capacity_ = 0;  // of the last block
     size_t used_ = 0;
 };
 

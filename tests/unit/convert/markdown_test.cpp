@@ -62,6 +62,14 @@ TEST(HeadingIds, RuleAppliedToTheSourceText) {
     }
 }
 
+// Ids are kept in blocks of a fixed size; one longer than a block, and what
+// follows it, must come out whole.
+TEST(HeadingIds, LongIdsAmongShortOnes) {
+    const std::string longText(100000, 'x');
+    const std::string html = renderMarkdown("# a\n# " + longText + "\n# b\n# " + longText + "\n# c\n", kFolder);
+    EXPECT_EQ(headingIds(html), (std::vector<std::string>{"a", longText, "b", longText + "-1", "c"}));
+}
+
 TEST(HeadingIds, CountedPerRendering) {
     EXPECT_EQ(headingIds(renderMarkdown("# A", kFolder)), std::vector<std::string>{"a"});
     EXPECT_EQ(headingIds(renderMarkdown("# A", kFolder)), std::vector<std::string>{"a"});
