@@ -190,7 +190,7 @@ void duplicateHeadings() {
     const std::string md = repeat("# Notes\n", (size_t{1} << 20) / 8);
     (void)cmarkOnly(md);
     (void)fq::renderMarkdown(md, kFolder);
-    const int rounds = 7;
+    const int rounds = 15;  // short runs: more of them, so a busy moment weighs less
     const Rounds times = alternate(rounds, [&] { (void)cmarkOnly(md); }, [&] { (void)fq::renderMarkdown(md, kFolder); });
     std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) ratios.push_back(times.second[i] / times.first[i]);
