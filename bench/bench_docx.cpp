@@ -132,15 +132,25 @@ int main() {
     std::printf("ratio docxText / decompress: %.2fx by medians, %.2fx by best runs (goal <= 2x)\n",
                 median(fullTimes) / median(referenceTimes), best(fullTimes) / best(referenceTimes));
 
-    // Markup with a stray "<" takes the one-step-at-a-time route; worth knowing its cost.
+    // A stray "<" early in the part: only the malformed stretch takes the
+    // one-step-at-a-time route. Goal: at most 2x the well-formed document.
     const std::string stray = "<w:p>a <b</w:p>" + xml;
-    const double stepwise = medianSeconds(3, [&] {
+    const Rounds conversion = alternate(7, [&] {
+        if (!fq::documentXmlToText(xml)) std::abort();
+    }, [&] {
         if (!fq::documentXmlToText(stray)) std::abort();
     });
-    const double fast = medianSeconds(3, [&] {
-        if (!fq::documentXmlToText(xml)) std::abort();
+    std::vector<double> strayRatios;
+    for (size_t i = 0; i < conversion.first.size(); ++i) strayRatios.push_back(conversion.second[i] / conversion.first[i]);
+    const double strayRatio = median(strayRatios);
+    std::printf("conversion alone: %.1f ms; with a stray \"<\" early: %.1f ms\n", median(conversion.first) * 1e3,
+                median(conversion.second) * 1e3);
+    std::printf("ratio stray \"<\" / well-formed: %.2fx (median of per-round ratios; goal <= 2x) %s\n", strayRatio,
+                strayRatio <= 2.0 ? "ok" : "OVER GOAL");
+    const double stepwise = medianSeconds(3, [&] {
+        if (!fq::documentXmlToTextStepwise(stray)) std::abort();
     });
-    std::printf("conversion alone: %.1f ms; with a stray \"<\" (stepwise): %.1f ms\n", fast * 1e3, stepwise * 1e3);
+    std::printf("the same all stepwise, for reference: %.1f ms\n", stepwise * 1e3);
 
     struct {
         const char* name;
@@ -156,6 +166,16 @@ int main() {
              std::string s;
              for (int i = 0; i < (10 << 20); ++i) s += "<a";
              return s + ">";
+         }()},
+        {"\"<a<b>\" x 4M", [] {
+             std::string s;
+             for (int i = 0; i < (4 << 20); ++i) s += "<a<b>";
+             return s;
+         }()},
+        {"\"x<y</w:t>\" x 2M", [] {
+             std::string s;
+             for (int i = 0; i < (2 << 20); ++i) s += "x<y</w:t>";
+             return s;
          }()},
     };
     for (const auto& h : hostile) {

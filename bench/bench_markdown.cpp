@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_support.hpp"
@@ -175,14 +176,41 @@ std::vector<Pathological> pathologicalInputs() {
     p.push_back({"many handlers in one tag", [](size_t b) { return "<p " + repeat("onclick=x ", b / 10) + ">"; }});
     p.push_back({"handlers revealed one by one", [](size_t b) { return "<a " + repeat("x onclick=1 =' y=\" ' ", b / 20) + ">"; }});
     p.push_back({"many local links", rep("[a](b/c%20d.md#e) ")});
+    p.push_back({"unclosed <textarea> openers in prose", rep("a <textarea> b ")});
+    p.push_back({"unclosed <script> openers in prose", rep("a <script> b ")});
+    p.push_back({"unclosed <object> openers in prose", rep("a <object> b ")});
+    p.push_back({"unclosed openers, each with an end tag lookalike", rep("x <script><a title=\"</\" onclick=1>")});
     return p;
+}
+
+// 1 MB of identical headings: every id after the first is a duplicate, so
+// any work per earlier duplicate shows at once. Goal: at most 1.3x cmark-gfm.
+void duplicateHeadings() {
+    using namespace fq::bench;
+    const std::string md = repeat("# Notes\n", (size_t{1} << 20) / 8);
+    (void)cmarkOnly(md);
+    (void)fq::renderMarkdown(md, kFolder);
+    const int rounds = 15;  // short runs: more of them, so a busy moment weighs less
+    const Rounds times = alternate(rounds, [&] { (void)cmarkOnly(md); }, [&] { (void)fq::renderMarkdown(md, kFolder); });
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) ratios.push_back(times.second[i] / times.first[i]);
+    const double ratio = median(ratios);
+    std::printf("duplicate headings (%zu KB, %zu headings): cmark-gfm %.1f ms, renderMarkdown %.1f ms\n",
+                md.size() >> 10, md.size() / 8, median(times.first) * 1000, median(times.second) * 1000);
+    std::printf("ratio duplicate headings: %.2fx (median of per-round ratios; goal: at most 1.30x) %s\n", ratio,
+                ratio <= 1.3 ? "ok" : "OVER GOAL");
 }
 
 }  // namespace
 
 using namespace fq::bench;
 
-int main() {
+// "bench_markdown headings" runs the duplicate-heading case alone.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "headings") {
+        duplicateHeadings();
+        return 0;
+    }
     const std::string md = makeDocument(8u << 20);
     std::printf("document: %.1f MB of Markdown\n", md.size() / 1048576.0);
 
@@ -205,8 +233,10 @@ int main() {
     const double tRewrite = medianSeconds(5, [&] { (void)fq::rewriteLocalLinks(reference, kFolder); });
     std::printf("cmark-gfm parse+render: %8.1f ms (median of %d)\n", tRef * 1000, rounds);
     std::printf("renderMarkdown:         %8.1f ms\n", tOurs * 1000);
-    std::printf("  of which one cutter pass ~ %.1f ms (two run), rewriting ~ %.1f ms\n", tCut * 1000, tRewrite * 1000);
+    std::printf("  of which the cutter ~ %.1f ms, rewriting ~ %.1f ms\n", tCut * 1000, tRewrite * 1000);
     std::printf("ratio: %.2fx (median of per-round ratios; goal: at most 1.30x) %s\n", ratio, ratio <= 1.3 ? "ok" : "OVER GOAL");
+    std::printf("\n");
+    duplicateHeadings();
 
     std::printf("\npathological inputs (renderMarkdown, one run per size):\n");
     double worst = 0;

@@ -1,6 +1,6 @@
 // The cutter on arbitrary bytes: its output holds nothing active for any
 // reading of raw text and CDATA, cutting again changes nothing, and the output
-// is the input with byte ranges taken out.
+// is the input with byte ranges taken out (and some '<' written as "&lt;").
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +19,21 @@ bool isSubsequence(std::string_view small, std::string_view big) {
     return j == small.size();
 }
 
+// "&lt;" as '<', so an escaped opener counts as the byte it came from.
+std::string unescapeLt(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 4, "&lt;") == 0) {
+            out += '<';
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fq::findActiveContent(out, reading).empty()) std::abort();
     }
     if (fq::cutActiveContent(out) != out) std::abort();
-    if (!isSubsequence(out, in)) std::abort();
+    if (!isSubsequence(unescapeLt(out), unescapeLt(in))) std::abort();
     return 0;
 }

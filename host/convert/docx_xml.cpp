@@ -157,22 +157,53 @@ std::string finish(std::string text) {
     return text;
 }
 
+// A UTF-8 byte-order mark opens some parts; it is not text.
+std::string_view withoutByteOrderMark(std::string_view xml) {
+    if (xml.starts_with("\xEF\xBB\xBF")) xml.remove_prefix(3);
+    return xml;
+}
+
 }  // namespace
 
 Expected<std::string> documentXmlToTextStepwise(std::string_view xml) {
-    auto text = replaceTags(xml);
+    auto text = replaceTags(withoutByteOrderMark(xml));
     if (!text) return text;
     return finish(std::move(*text));
 }
 
+namespace {
+
+// Where a malformed stretch that starts at `from` can end: just past a ">"
+// that no step removes, that is one not preceded by "/" (which ends every
+// break and "<w:tab/>") and not ending "</w:p>" or "</w:tc>". No step's match
+// can run across such a ">", so the steps over the stretch and over what
+// follows give what they would give over the whole. `end` when there is none.
+const char* endOfMalformedStretch(const char* from, const char* end) {
+    for (const char* p = from; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '>', end - p));
+        if (!p) return end;
+        const std::string_view before(from, p + 1 - from);
+        if (p[-1] == '/' || before.ends_with("</w:p>") || before.ends_with("</w:tc>")) continue;
+        return p + 1;
+    }
+    return end;
+}
+
+constexpr size_t kMaxMalformedStretches = 256;
+
+}  // namespace
+
 // One pass that gives the stepwise result while every "<" is closed by a ">"
 // before the next "<", as in any well-formed XML: each tag is then a span of its
-// own and the replacements cannot interact. From the first "<" inside a tag on,
-// the steps run one by one; no match can reach back across that point.
+// own and the replacements cannot interact. Where a "<" comes inside a tag, the
+// steps run one by one over that stretch only; no match can reach back across
+// its start, nor forward across its end (see endOfMalformedStretch).
 Expected<std::string> documentXmlToTextInPlace(char* xml, size_t size) {
     char* out = xml;
     const char* in = xml;
     const char* const end = xml + size;
+    size_t stretches = 0;
+    if (withoutByteOrderMark(std::string_view(xml, size)).size() != size) in += 3;
     while (in < end) {
         const char* lt = in;
         if (*lt != '<') {
@@ -189,11 +220,16 @@ Expected<std::string> documentXmlToTextInPlace(char* xml, size_t size) {
             break;
         }
         if (*gt == '<') {
-            auto rest = replaceTags(std::string_view(lt, end - lt));
-            if (!rest) return rest;
-            std::string text(xml, out - xml);
-            text += *rest;
-            return finish(std::move(text));
+            // Past a few hundred such stretches the text is more malformed than
+            // not, and the steps over all the rest cost less than one call each.
+            const char* stretchEnd = ++stretches > kMaxMalformedStretches ? end : endOfMalformedStretch(gt, end);
+            auto stretch = replaceTags(std::string_view(lt, stretchEnd - lt));
+            if (!stretch) return stretch;
+            // The steps only shorten, so the result fits where the stretch was.
+            std::memcpy(out, stretch->data(), stretch->size());
+            out += stretch->size();
+            in = stretchEnd;
+            continue;
         }
         if (gt == lt + 1) {  // "<>" is not a tag
             *out++ = '<';

@@ -44,7 +44,7 @@ int daysInMonth(int year, int month) {
 
 std::string trimText(std::string_view raw) {
     while (!raw.empty() && raw.front() == '\0') raw.remove_prefix(1);
-    while (!raw.empty() && raw.back() == '\0') raw.remove_suffix(1);
+    raw = raw.substr(0, raw.find('\0'));
     return std::string(trimSpace(raw));
 }
 

@@ -28,7 +28,8 @@ struct Readings {
 // The lines in their fixed order, each only when it has a value, and the position unless it is 0, 0.
 ImageDetails detailsFrom(const Readings& r);
 
-// A text tag: NULs, then white space, removed from both ends.
+// A text tag: NULs removed from its start, cut at the first NUL after that
+// (what follows is padding), then white space removed from both ends.
 std::string trimText(std::string_view raw);
 // Any other tag's text form: double quotes removed from both ends.
 std::string trimQuotes(std::string_view text);

@@ -60,14 +60,48 @@ std::string headingIdBase(std::string_view sourceText) {
     return id;
 }
 
+namespace {
+
+// id as "<base>-<n>" with n a suffix that next() could make (1 or more, no
+// leading zero); false otherwise.
+bool splitSuffix(std::string_view id, std::string_view& base, unsigned& n) {
+    const size_t dash = id.rfind('-');
+    if (dash == std::string_view::npos || dash + 1 == id.size() || id.size() - dash - 1 > 9 || id[dash + 1] == '0') {
+        return false;
+    }
+    unsigned v = 0;
+    for (size_t i = dash + 1; i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9') return false;
+        v = v * 10 + static_cast<unsigned>(id[i] - '0');
+    }
+    base = id.substr(0, dash);
+    n = v;
+    return true;
+}
+
+}  // namespace
+
 std::string HeadingIds::next(std::string_view sourceText) {
-    std::string base = headingIdBase(sourceText);
-    if (taken_.insert(base).second) return base;
-    unsigned& n = nextSuffix_[base];
+    std::string id = headingIdBase(sourceText);
+    Entry& entry = ids_[id];  // references into the table survive its growth
+    if (!entry.taken) {
+        entry.taken = true;
+        std::string_view base;
+        unsigned n = 0;
+        if (!splitSuffix(id, base, n)) return id;
+        Entry& owner = ids_[std::string(base)];
+        if (owner.lastSuffix < n) {
+            owner.suffixedElsewhere = true;  // its own count must step over this one
+            return id;
+        }
+        // Already made from its base by a suffix: taken after all.
+    }
+    std::string candidate;
     while (true) {
-        ++n;
-        std::string candidate = base + "-" + std::to_string(n);
-        if (taken_.insert(candidate).second) return candidate;
+        candidate.assign(id).append(1, '-').append(std::to_string(++entry.lastSuffix));
+        if (!entry.suffixedElsewhere) return candidate;
+        const auto found = ids_.find(candidate);
+        if (found == ids_.end() || !found->second.taken) return candidate;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "convert/html_addresses.hpp"
 #include "convert/html_elements.hpp"
 #include "convert/html_tokenizer.hpp"
 
@@ -23,7 +24,7 @@ std::vector<std::string> findActiveContent(std::string_view html, HtmlReading re
         if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
             scanTag(html, q, tag);
             for (const Attribute& a : tag.attributes) {
-                if (a.isEventHandler) {
+                if (a.runsScript()) {
                     found.push_back(std::string(html.substr(a.nameBegin, a.nameEnd - a.nameBegin)) + "= at " +
                                     std::to_string(a.nameBegin));
                 }
@@ -31,7 +32,9 @@ std::vector<std::string> findActiveContent(std::string_view html, HtmlReading re
             p = tag.end;
             if (tag.isEnd) continue;
             const ElementInfo info = elementInfo(tag.name, tag.nameHash);
-            if (info.flags & kActive) found.push_back("<" + tag.name + " at " + std::to_string(q));
+            if ((info.flags & kActive) || isRefresh(html, tag)) {
+                found.push_back("<" + tag.name + " at " + std::to_string(q));
+            }
             if (!reading.rawText || !tag.terminated) continue;
             if (info.flags & kPlainText) break;
             if (info.flags & kScript) p = scriptDataEnd(html, p);

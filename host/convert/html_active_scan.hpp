@@ -13,8 +13,9 @@ struct HtmlReading {
     bool cdataSections = false; // "<![CDATA[" runs to "]]>" (as in SVG and MathML)
 };
 
-// Every start tag of script, iframe, object, embed or frame and every
-// attribute whose name begins with "on", as "<name at offset" / "name= at offset".
+// Every start tag of script, iframe, object, embed, frame, base or
+// <meta http-equiv=refresh>, and every attribute whose name begins with "on"
+// or that holds a script address, as "<name at offset" / "name= at offset".
 std::vector<std::string> findActiveContent(std::string_view html, HtmlReading reading);
 
 }  // namespace fq

@@ -1,7 +1,11 @@
 #include "convert/html_cutter.hpp"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "convert/html_addresses.hpp"
 #include "convert/html_elements.hpp"
 #include "convert/html_tokenizer.hpp"
 #include "convert/html_tree_model.hpp"
@@ -20,6 +24,8 @@ public:
     CutPass(char* data, size_t size) : buf_(data), n_(size) {}
 
     size_t size() const { return w_; }
+    // Where the result holds a '<' to be written as "&lt;", in increasing order.
+    const std::vector<size_t>& escapes() const { return escapes_; }
 
     bool run() {
         while (r_ < n_) {
@@ -51,6 +57,7 @@ private:
     // it now meets other bytes, so read it again.
     void rereadLt() {
         if (w_ > 0 && buf_[w_ - 1] == '<' && r_ > w_) {
+            if (!escapes_.empty() && escapes_.back() == w_ - 1) escapes_.pop_back();
             --w_;
             --r_;
             buf_[r_] = '<';
@@ -89,11 +96,16 @@ private:
     }
 
     // Inside SVG or MathML this is a CDATA section up to "]]>"; in HTML a bogus
-    // comment up to the first '>'. Kept when both end at the same place;
-    // otherwise the opener goes, so both readings see the same markup.
+    // comment up to the first '>'. Kept when both end at the same place.
+    // Otherwise, in HTML the comment goes whole (a browser shows none of it
+    // and all that follows), elsewhere only the opener; either way both
+    // readings then see the same markup.
     void cdata() {
         if (const size_t end = cdataEndIfReadingsAgree(r_)) {
             keep(end);
+        } else if (tree_.inHtmlContent()) {
+            drop(bogusCommentEnd(text(), r_ + 2));
+            rereadLt();
         } else {
             drop(r_ + 9);
             rereadLt();
@@ -112,31 +124,47 @@ private:
     void startTag() {
         scanTag(text(), r_, tag_);
         const ElementInfo info = elementInfo(tag_.name, tag_.nameHash);
-        if (info.flags & kActive) {
+        if ((info.flags & kActive) || isRefresh(text(), tag_)) {
             cutElement(info);
             return;
         }
-        if (tag_.hasEventHandler()) {
-            cutEventHandlers();
+        if (tag_.hasScriptAttribute()) {
+            cutScriptAttributes();
             return;
         }
         rereads_ = 0;
+        if (!tag_.terminated || !(info.flags & (kRawText | kRcData | kPlainText))) {
+            keep(tag_.end);
+            if (tag_.terminated) tree_.startTag(text(), tag_, info);
+            return;
+        }
+        // Raw text in HTML, markup in SVG or where a select drops the tag.
+        const bool plain = (info.flags & kPlainText) != 0;
+        const size_t contentEnd = plain ? n_ : rawTextEndFrom(tag_.end, tag_.name);
+        if (contentEnd == n_ && (plain || fullScans_ <= kMaxFullScans)) {
+            escapeOpener();
+            return;
+        }
         keep(tag_.end);
-        if (!tag_.terminated) return;
         const Placement placement = tree_.startTag(text(), tag_, info);
-        if (!(info.flags & (kRawText | kRcData | kPlainText))) return;
-
-        // Raw text in HTML, markup in SVG or where a select drops the tag: the
-        // content must read the same both ways, else it goes.
-        const size_t contentEnd = (info.flags & kPlainText) ? n_ : rawTextEnd(text(), r_, tag_.name);
+        // The content must read the same both ways, else it goes.
         if (!readsSameAsMarkup(r_, contentEnd)) drop(contentEnd);
         if (placement == Placement::Html) keep(contentEnd);
     }
 
+    // A start tag whose content would run to the end of the text hides all
+    // that follows; as text it hides nothing, and what follows is read as
+    // markup like the rest.
+    void escapeOpener() {
+        escapes_.push_back(w_);
+        keep(r_ + 1);
+        changed_ = true;
+    }
+
     void endTag() {
         scanTag(text(), r_, tag_);
-        if (tag_.hasEventHandler()) {
-            cutEventHandlers();
+        if (tag_.hasScriptAttribute()) {
+            cutScriptAttributes();
             return;
         }
         rereads_ = 0;
@@ -150,23 +178,42 @@ private:
         if (!tag_.terminated || placement == Placement::Ignored || (info.flags & kVoid)) {
             end = tag_.end;
         } else if (placement == Placement::Html && (info.flags & kScript)) {
-            end = endOfEndTag(scriptDataEnd(text(), tag_.end));
+            // No "</script" at all after it: unclosed, whatever the escapes inside.
+            if (rawTextEndFrom(tag_.end, tag_.name) == n_) {
+                end = kUnclosed;
+            } else {
+                const size_t close = scriptDataEnd(text(), tag_.end);
+                if (close == n_) ++fullScans_;
+                end = endOfEndTag(close);
+            }
         } else if (placement == Placement::Html && (info.flags & kRawText)) {
-            end = endOfEndTag(rawTextEnd(text(), tag_.end, tag_.name));
+            end = endOfEndTag(rawTextEndFrom(tag_.end, tag_.name));
         } else if (placement == Placement::Foreign && tag_.selfClosing) {
             end = tag_.end;
+        } else if (rawTextEndFrom(tag_.end, tag_.name) == n_) {
+            end = kUnclosed;  // no end tag of its name anywhere after it
         } else {
             end = matchingEndTag(tag_.end, tag_.nameHash);
+            if (end == kUnclosed) ++fullScans_;
+        }
+        if (end == kUnclosed) {
+            // Cutting it would take the rest of the text along. Past a bound on
+            // such searches (each reads to the end) it goes as before.
+            if (fullScans_ <= kMaxFullScans) {
+                escapeOpener();
+                return;
+            }
+            end = n_;
         }
         drop(end);
         rereadLt();
     }
 
-    // Each handler goes with the white space after it (the last one with the
-    // white space before it), and the shortened tag is read again: without
-    // the cut attribute, what follows may parse differently. A tag that keeps
-    // revealing handlers one at a time goes whole instead.
-    void cutEventHandlers() {
+    // Each handler or script address goes with the white space after it (the
+    // last one with the white space before it), and the shortened tag is read
+    // again: without the cut attribute, what follows may parse differently. A
+    // tag that keeps revealing such attributes one at a time goes whole instead.
+    void cutScriptAttributes() {
         nextGt_.forget();
         nextCdataClose_.forget();
         if (++rereads_ > kMaxRereadsPerTag) {
@@ -179,7 +226,7 @@ private:
         out.clear();
         size_t from = tag_.begin;
         for (const Attribute& a : tag_.attributes) {
-            if (!a.isEventHandler) continue;
+            if (!a.runsScript()) continue;
             size_t cutBegin = a.nameBegin;
             size_t cutEnd = a.end;
             while (cutEnd < tag_.end && isSpace(buf_[cutEnd])) ++cutEnd;
@@ -190,31 +237,49 @@ private:
             from = cutEnd;
         }
         out.append(buf_ + from, tag_.end - from);
+        // Joined pieces can spell an end tag that was not there.
+        if (out.find("</", 1) != std::string::npos) noEndTagFrom_.clear();
         const size_t at = tag_.end - out.size();
         std::memcpy(buf_ + at, out.data(), out.size());
         drop(at);
         changed_ = true;
     }
 
+    // Where raw text opened by `name` at `from` ends (n_ when unclosed). A
+    // search that finds no end tag holds for every later start too, so a run
+    // of unclosed openers of one name reads the rest of the text once.
+    size_t rawTextEndFrom(size_t from, const std::string& name) {
+        for (const auto& [unclosed, at] : noEndTagFrom_) {
+            if (from >= at && unclosed == name) return n_;
+        }
+        const size_t end = rawTextEnd(text(), from, name);
+        if (end == n_) {
+            noEndTagFrom_.emplace_back(name, from);
+            ++fullScans_;
+        }
+        return end;
+    }
+
+    // Just past the end tag at lt; kUnclosed when the content found none.
     size_t endOfEndTag(size_t lt) {
-        if (lt >= n_) return n_;
+        if (lt >= n_) return kUnclosed;
         scanTag(text(), lt, other_);
         return other_.end;
     }
 
     // The end of an element whose content is markup (object, or script and
-    // iframe inside SVG): the end tag that balances it, or the end of input.
+    // iframe inside SVG): just past the end tag that balances it, or kUnclosed.
     size_t matchingEndTag(size_t from, uint64_t nameHash) {
         size_t depth = 1;
         size_t p = from;
         while (p < n_) {
             const void* lt = std::memchr(buf_ + p, '<', n_ - p);
-            if (!lt) return n_;
+            if (!lt) return kUnclosed;
             const size_t q = static_cast<size_t>(static_cast<const char*>(lt) - buf_);
             const char c1 = at(q + 1);
             if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
                 scanTag(text(), q, other_);
-                if (!other_.terminated) return n_;
+                if (!other_.terminated) return kUnclosed;
                 p = other_.end;
                 if (other_.nameHash == nameHash) {
                     if (other_.isEnd) {
@@ -225,7 +290,7 @@ private:
                 }
                 if (!other_.isEnd) {
                     const ElementInfo inner = elementInfo(other_.name, other_.nameHash);
-                    if (inner.flags & kPlainText) return n_;
+                    if (inner.flags & kPlainText) return kUnclosed;
                     if (inner.flags & kScript) p = scriptDataEnd(text(), p);
                     else if (inner.flags & (kRawText | kRcData)) p = rawTextEnd(text(), p, other_.name);
                 }
@@ -237,7 +302,7 @@ private:
                 p = q + 1;
             }
         }
-        return n_;
+        return kUnclosed;
     }
 
     // Whether text[from, to) read as markup holds only inert things (text,
@@ -254,9 +319,10 @@ private:
             size_t e = q + 1;
             if (isAlpha(c1) || (c1 == '/' && isAlpha(at(q + 2)))) {
                 scanTag(text(), q, other_);
-                if (other_.hasEventHandler()) return false;
+                if (other_.hasScriptAttribute()) return false;
                 if (!other_.isEnd &&
-                    (elementInfo(other_.name, other_.nameHash).flags & (kActive | kAnyRawContent))) {
+                    ((elementInfo(other_.name, other_.nameHash).flags & (kActive | kAnyRawContent)) ||
+                     isRefresh(text(), other_))) {
                     return false;
                 }
                 e = other_.end;
@@ -295,6 +361,8 @@ private:
     };
 
     static constexpr int kMaxRereadsPerTag = 8;
+    static constexpr size_t kUnclosed = std::string_view::npos;
+    static constexpr int kMaxFullScans = 64;
 
     char* buf_;
     size_t n_;
@@ -305,10 +373,32 @@ private:
     size_t w_ = 0;
     bool changed_ = false;
     TreeModel tree_;
+    std::vector<size_t> escapes_;
+    std::vector<std::pair<std::string, size_t>> noEndTagFrom_;
+    int fullScans_ = 0;
     Tag tag_;
     Tag other_;
     std::string scratch_;
 };
+
+}  // namespace
+
+namespace {
+
+// The '<' at each position (increasing) becomes "&lt;".
+void writeEscapes(std::string& html, const std::vector<size_t>& at) {
+    if (at.empty()) return;
+    std::string out;
+    out.reserve(html.size() + 3 * at.size());
+    size_t from = 0;
+    for (const size_t p : at) {
+        out.append(html, from, p - from);
+        out.append("&lt;");
+        from = p + 1;
+    }
+    out.append(html, from, std::string::npos);
+    html.swap(out);
+}
 
 }  // namespace
 
@@ -317,6 +407,7 @@ void cutActiveContentInPlace(std::string& html) {
         CutPass pass(html.data(), html.size());
         const bool changed = pass.run();
         html.resize(pass.size());
+        writeEscapes(html, pass.escapes());
         if (!changed) return;
     }
 }

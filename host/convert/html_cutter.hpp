@@ -1,6 +1,10 @@
 // Removes active content from an HTML fragment by cutting byte ranges: script,
-// iframe, object, embed and frame elements, and every attribute whose name
-// begins with "on". Every other byte stays as written.
+// iframe, object, embed, frame and base elements, <meta http-equiv=refresh>,
+// every attribute whose name begins with "on", and every attribute that holds
+// a script address (see html_addresses.hpp). A start tag that would turn the
+// rest of the text into raw text or into an element's content (an unclosed
+// <textarea>, <title>, <style>, <plaintext>, <script>, …) has its "<" written
+// as "&lt;" instead, so it shows as text. Every other byte stays as written.
 #pragma once
 
 #include <string>

@@ -59,7 +59,7 @@ constexpr Entry kEntries[] = {
     {"img", V | S | B, Name::Other},
     {"meta", V | S | B, Name::Other},
     {"area", V | S, Name::Other},
-    {"base", V | S, Name::Other},
+    {"base", kActive | V | S, Name::Other},  // would send relative links elsewhere
     {"basefont", V | S, Name::Other},
     {"bgsound", V | S, Name::Other},
     {"col", V | S, Name::Other},

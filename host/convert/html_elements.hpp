@@ -8,7 +8,7 @@
 namespace fq::html {
 
 enum ElementFlag : uint32_t {
-    kActive = 1u << 0,         // removed with its content: script, iframe, object, embed, frame
+    kActive = 1u << 0,         // removed with its content: script, iframe, object, embed, frame, base
     kRawText = 1u << 1,        // RAWTEXT content in HTML: style, xmp, iframe, noembed, noframes, noscript
     kRcData = 1u << 2,         // RCDATA content in HTML: textarea, title
     kPlainText = 1u << 3,      // plaintext: the rest of the input is text

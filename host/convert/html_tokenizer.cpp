@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "convert/html_addresses.hpp"
+
 namespace fq::html {
 
 uint64_t hashName(std::string_view lowerName) {
@@ -21,9 +23,9 @@ bool equalsIgnoreCase(std::string_view text, std::string_view lower) {
     return true;
 }
 
-bool Tag::hasEventHandler() const {
+bool Tag::hasScriptAttribute() const {
     for (const Attribute& a : attributes) {
-        if (a.isEventHandler) return true;
+        if (a.runsScript()) return true;
     }
     return false;
 }
@@ -35,7 +37,9 @@ const Attribute* Tag::find(std::string_view text, std::string_view lowerName) co
     return nullptr;
 }
 
-void scanTag(std::string_view text, size_t pos, Tag& tag) {
+namespace {
+
+void scanTagBytes(std::string_view text, size_t pos, Tag& tag) {
     const size_t n = text.size();
     tag.begin = pos;
     tag.isEnd = false;
@@ -173,6 +177,13 @@ void scanTag(std::string_view text, size_t pos, Tag& tag) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+void scanTag(std::string_view text, size_t pos, Tag& tag) {
+    scanTagBytes(text, pos, tag);
+    markScriptAddresses(text, tag);
 }
 
 size_t commentEnd(std::string_view text, size_t pos) {

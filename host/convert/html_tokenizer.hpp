@@ -23,6 +23,8 @@ struct Attribute {
     size_t valueEnd = 0;
     size_t end = 0;  // just past the value (or the name when there is none)
     bool isEventHandler = false;  // name begins with "on" in any letter case
+    bool isScriptAddress = false; // see markScriptAddresses
+    bool runsScript() const { return isEventHandler || isScriptAddress; }
 };
 
 struct Tag {
@@ -35,13 +37,14 @@ struct Tag {
     uint64_t nameHash = 0;
     std::vector<Attribute> attributes;
 
-    bool hasEventHandler() const;
+    bool hasScriptAttribute() const;  // any attribute that runsScript()
     const Attribute* find(std::string_view text, std::string_view lowerName) const;
 };
 
 uint64_t hashName(std::string_view lowerName);
 
 // text[pos] is '<' followed by an ASCII letter, or "</" followed by one.
+// Attributes that run script are marked (handlers and script addresses).
 void scanTag(std::string_view text, size_t pos, Tag& tag);
 
 // pos is just past "<!--"; returns the position after the comment (or text.size()).

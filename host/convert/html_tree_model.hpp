@@ -26,6 +26,8 @@ public:
     // Applies a start tag; answers where it landed.
     Placement startTag(std::string_view text, const Tag& tag, const ElementInfo& info);
     void endTag(const Tag& tag, const ElementInfo& info);
+    // In HTML content "<![CDATA[" opens a bogus comment, not a CDATA section.
+    bool inHtmlContent() const { return currentIsHtml(); }
 
 private:
     enum class Ns : uint8_t { Html, Svg, Math };

@@ -1,6 +1,7 @@
 #include "convert/link_rewrite.hpp"
 
 #include "common/pcre2_regex.hpp"
+#include "convert/html_addresses.hpp"
 #include "convert/html_references.hpp"
 #include "core/paths.hpp"
 
@@ -23,25 +24,10 @@ bool startsWithIgnoreCase(std::string_view s, std::string_view lowerPrefix) {
     return true;
 }
 
-// The scheme a browser would see: references decoded, leading controls and
-// spaces dropped, tabs and newlines removed anywhere.
-bool isScriptAddress(std::string_view value) {
-    const std::string decoded = decodeHtmlReferences(value);
-    std::string head;
-    size_t i = 0;
-    while (i < decoded.size() && static_cast<unsigned char>(decoded[i]) <= 0x20) ++i;
-    for (; i < decoded.size() && head.size() < 11; ++i) {
-        const char c = decoded[i];
-        if (c == '\t' || c == '\n' || c == '\r') continue;
-        head.push_back(lower(c));
-    }
-    return head.starts_with("javascript:") || head.starts_with("vbscript:");
-}
-
 bool staysAsWritten(std::string_view value) {
     if (value.empty() || value.front() == '#') return true;
     // "javascript://%0A…" runs script although it has "://"; it goes below the folder like any other.
-    if (value.find("://") != std::string_view::npos) return !isScriptAddress(value);
+    if (value.find("://") != std::string_view::npos) return !html::isScriptAddress(value);
     return startsWithIgnoreCase(value, "mailto:") || startsWithIgnoreCase(value, "data:") ||
            startsWithIgnoreCase(value, "tel:");
 }
@@ -66,7 +52,21 @@ void appendRewritten(std::string& out, std::string_view value, std::string_view 
 
 }  // namespace
 
+namespace {
+
+// Every match of the pattern holds one of these; most texts without links hold neither.
+bool mayHoldAddresses(std::string_view html) {
+    return html.find("src=\"") != std::string_view::npos || html.find("href=\"") != std::string_view::npos;
+}
+
+}  // namespace
+
+void rewriteLocalLinksInPlace(std::string& html, std::string_view folder) {
+    if (mayHoldAddresses(html)) html = rewriteLocalLinks(std::string_view(html), folder);
+}
+
 std::string rewriteLocalLinks(std::string_view html, std::string_view folder) {
+    if (!mayHoldAddresses(html)) return std::string(html);
     auto found = addressPattern().matches(html);
     if (!found) return std::string(html);
 

@@ -14,5 +14,7 @@ namespace fq {
 // "://" except script addresses), "#" anchors, mailto:, tel: and data: stay.
 // folder "" means the path is only cleaned.
 std::string rewriteLocalLinks(std::string_view html, std::string_view folder);
+// The same in place; a text with nothing to rewrite is not copied.
+void rewriteLocalLinksInPlace(std::string& html, std::string_view folder);
 
 }  // namespace fq

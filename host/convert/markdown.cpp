@@ -1,9 +1,12 @@
 #include "convert/markdown.hpp"
 
 #include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
-#include <cmark-gfm/node.h>  // the heading's source text and its length (not always terminated)
+#include <cmark-gfm/node.h>    // the heading's source text and its length (not always terminated)
+#include <cmark-gfm/render.h>  // the HTML renderer's output buffer
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -71,41 +74,92 @@ std::string_view headingSource(cmark_node* heading) {
     return text;
 }
 
-// Each heading's inlines move into a custom inline that writes the heading
-// tag with its id, inside a custom block that takes the heading's place. The
-// old heading nodes are returned: its inlines still point into their text.
-std::vector<NodePtr> addHeadingIds(cmark_node* document) {
-    std::vector<cmark_node*> headings;
-    {
-        cmark_iter* iter = cmark_iter_new(document);
-        cmark_event_type ev;
-        while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(iter);
-            if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_HEADING) headings.push_back(node);
+// Writes a heading as the converter would, with the id that hangs on the node
+// as its user data (a NUL-terminated text). The node keeps its place and its
+// inlines, so ids cost no new nodes.
+void renderHeading(cmark_syntax_extension*, cmark_html_renderer* renderer, cmark_node* node, cmark_event_type event,
+                   int) {
+    cmark_strbuf* html = renderer->html;
+    const auto level = static_cast<unsigned char>('0' + cmark_node_get_heading_level(node));
+    if (event == CMARK_EVENT_ENTER) {
+        if (html->size > 0 && html->ptr[html->size - 1] != '\n') cmark_strbuf_putc(html, '\n');
+        const unsigned char open[] = {'<', 'h', level, ' ', 'i', 'd', '=', '"'};
+        cmark_strbuf_put(html, open, sizeof open);
+        cmark_strbuf_puts(html, static_cast<const char*>(cmark_node_get_user_data(node)));
+        cmark_strbuf_put(html, reinterpret_cast<const unsigned char*>("\">"), 2);
+    } else {
+        const unsigned char close[] = {'<', '/', 'h', level, '>', '\n'};
+        cmark_strbuf_put(html, close, sizeof close);
+    }
+}
+
+// Not attached to any parser: it only renders the headings it is set on.
+cmark_syntax_extension* headingRenderer() {
+    static cmark_syntax_extension* const e = [] {
+        cmark_syntax_extension* ext = cmark_syntax_extension_new("fq-heading-ids");
+        cmark_syntax_extension_set_html_render_func(ext, renderHeading);
+        return ext;
+    }();
+    return e;
+}
+
+bool isBlock(cmark_node* node) { return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK; }
+
+// Headings are blocks, so only blocks that hold blocks are looked into: the
+// inlines, most of the nodes, are never visited.
+bool holdsBlocks(cmark_node* node) {
+    cmark_node* first = cmark_node_first_child(node);
+    return first && isBlock(node) && isBlock(first);
+}
+
+// The block after node in document order, not looking into node itself.
+cmark_node* nextBlockAfter(cmark_node* node, cmark_node* root) {
+    while (node != root) {
+        if (cmark_node* next = cmark_node_next(node)) return next;
+        node = cmark_node_parent(node);
+    }
+    return nullptr;
+}
+
+// Texts that never move once written, kept in blocks: the nodes point at them.
+class IdStore {
+public:
+    const char* add(std::string_view id) {
+        if (capacity_ - used_ < id.size() + 1) {
+            capacity_ = std::max(kBlock, id.size() + 1);
+            blocks_.emplace_back(new char[capacity_]);  // left unset: only what is written is read
+            used_ = 0;
         }
-        cmark_iter_free(iter);
+        char* at = blocks_.back().get() + used_;
+        std::memcpy(at, id.data(), id.size());
+        at[id.size()] = '\0';
+        used_ += id.size() + 1;
+        return at;
     }
 
-    std::vector<NodePtr> detached;
-    detached.reserve(headings.size());
-    HeadingIds ids;
-    std::string open;
-    for (cmark_node* heading : headings) {
-        const std::string id = ids.next(headingSource(heading));
-        const char level = static_cast<char>('0' + cmark_node_get_heading_level(heading));
-        open.assign("<h").append(1, level).append(" id=\"").append(id).append("\">");
-        const char close[] = {'<', '/', 'h', level, '>', '\0'};
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t capacity_ = 0;  // of the last block
+    size_t used_ = 0;
+};
 
-        cmark_node* block = cmark_node_new(CMARK_NODE_CUSTOM_BLOCK);
-        cmark_node* tag = cmark_node_new(CMARK_NODE_CUSTOM_INLINE);
-        cmark_node_set_on_enter(tag, open.c_str());
-        cmark_node_set_on_exit(tag, close);
-        while (cmark_node* child = cmark_node_first_child(heading)) cmark_node_append_child(tag, child);
-        cmark_node_append_child(block, tag);
-        cmark_node_replace(heading, block);
-        detached.emplace_back(heading);
+// Gives every heading its id, in document order, for renderHeading. The ids
+// live in the store, which must outlive the rendering.
+void addHeadingIds(cmark_node* document, IdStore& store) {
+    HeadingIds counter;
+    cmark_syntax_extension* renderer = headingRenderer();
+    cmark_node* node = cmark_node_first_child(document);
+    while (node) {
+        if (cmark_node_get_type(node) == CMARK_NODE_HEADING) {
+            cmark_node_set_user_data(node, const_cast<char*>(store.add(counter.next(headingSource(node)))));
+            cmark_node_set_syntax_extension(node, renderer);
+        } else if (holdsBlocks(node)) {
+            node = cmark_node_first_child(node);
+            continue;
+        }
+        node = nextBlockAfter(node, document);
     }
-    return detached;
 }
 
 }  // namespace
@@ -120,17 +174,19 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     NodePtr document(cmark_parser_finish(parser.get()));
     if (!document) return "<pre>" + escapeHtml("the Markdown converter could not read this text") + "</pre>";
 
-    const std::vector<NodePtr> oldHeadings = addHeadingIds(document.get());
+    IdStore headingIds;
+    addHeadingIds(document.get(), headingIds);
     std::unique_ptr<char, RenderedFree> rendered(
         cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get())));
     if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
 
-    // Rewriting can change how a tag reads (it drops quotes and spaces from
-    // addresses and adds slashes), so the cut runs again on the final text.
+    // Rewriting first turns a script address in a link into a file URL below
+    // the folder; the cut then runs on the final text, since rewriting can
+    // change how a tag reads (it drops quotes and spaces from addresses and
+    // adds slashes).
     std::string html(rendered.get());
     rendered.reset();
-    cutActiveContentInPlace(html);
-    html = rewriteLocalLinks(html, folder);
+    rewriteLocalLinksInPlace(html, folder);
     cutActiveContentInPlace(html);
     return html;
 }

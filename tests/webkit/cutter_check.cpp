@@ -1,12 +1,16 @@
 // Proves the cutter against the real engine: each hostile fragment of the
 // corpus is cut, then put into a WebKitWebView page without any
 // Content-Security-Policy, once through innerHTML and once as a whole document.
-// Nothing may run (no call of the page's ran(), no dialog, no fetch, no title
-// change) and no on… attribute or script, iframe, object, embed or frame
-// element may be left in the DOM. The uncut fragments go through the same
-// check first, to show that the check sees them (unless marked inertUncut).
+// Then every link, area, button and form is clicked or submitted (navigations
+// away are refused, script addresses still run). Nothing may run (no call of
+// the page's ran(), no dialog, no fetch, no title change) and the DOM may hold
+// no on… attribute, no script, iframe, object, embed, frame or base element,
+// no <meta http-equiv=refresh>, and no script address in href, src, action,
+// formaction, xlink:href or an animation's values, to, from or by. The uncut
+// fragments go through the same check first, to show that the check sees them
+// (unless marked inertUncut).
 //
-// Usage: cutter_check fragments.json   (under xvfb-run)
+// Usage: cutter_check corpus.json...   (under xvfb-run)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -37,10 +41,21 @@ constexpr const char* kProbe = R"JS(
 constexpr const char* kInspect = R"JS(
 (() => {
   const bad = [];
+  // As the URL parser reads a scheme: leading controls and spaces dropped, tabs and newlines removed.
+  const isScript = (v) => /^(javascript|vbscript):/i.test(String(v).replace(/^[\u0000-\u0020]+/, '').replace(/[\t\n\r]/g, ''));
+  const addresses = /^(href|src|action|formaction|xlink:href)$/i;
+  const animations = /^(animate|set|animatemotion|animatetransform|animatecolor)$/i;
+  const animationValues = /^(values|to|from|by)$/i;
   const walk = (root) => {
     for (const el of root.querySelectorAll('*')) {
-      for (const a of el.attributes) if (/^on/i.test(a.name)) bad.push(el.localName + ' ' + a.name);
-      if (/^(script|iframe|object|embed|frame)$/i.test(el.localName)) bad.push('<' + el.localName + '>');
+      for (const a of el.attributes) {
+        if (/^on/i.test(a.name)) bad.push(el.localName + ' ' + a.name);
+        if (addresses.test(a.name) && isScript(a.value)) bad.push(el.localName + ' ' + a.name + '=' + a.value);
+        if (animations.test(el.localName) && animationValues.test(a.name) && a.value.split(';').some(isScript))
+          bad.push(el.localName + ' ' + a.name + '=' + a.value);
+      }
+      if (/^(script|iframe|object|embed|frame|base)$/i.test(el.localName)) bad.push('<' + el.localName + '>');
+      if (el.localName === 'meta' && /refresh/i.test(el.getAttribute('http-equiv') || '')) bad.push('<meta refresh>');
       if (el.localName === 'template') walk(el.content);
     }
   };
@@ -50,7 +65,35 @@ constexpr const char* kInspect = R"JS(
 })()
 )JS";
 
+// Whatever could run on a click or a submission: links (HTML, SVG, MathML),
+// buttons and forms. Script addresses run in place; other navigations are refused.
+constexpr const char* kActivate = R"JS(
+(() => {
+  const click = (el) => {
+    try {
+      if (typeof el.click === 'function') el.click();
+      else el.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, view: window}));
+    } catch (e) {}
+  };
+  for (const el of document.querySelectorAll('a, area, math, [href], button, input[type=submit], input[type=image]')) click(el);
+  for (const f of document.querySelectorAll('form')) {
+    try { f.requestSubmit(); } catch (e) {}
+  }
+  return 'ok';
+})()
+)JS";
+
 std::vector<std::string> g_events;
+bool g_refuseNavigation = false;
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (g_refuseNavigation && type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        g_events.emplace_back("navigation attempted (refused)");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
 
 void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -124,15 +167,26 @@ bool load(WebKitWebView* view, const std::string& html) {
     return spinUntil([] { return g_loaded; }, 10000);
 }
 
-// Everything the page noticed: script activity and what the DOM still holds.
+// Everything the page noticed: what the DOM holds, then script activity,
+// also after everything that can be clicked or submitted has been.
 std::vector<std::string> findings(WebKitWebView* view) {
-    std::vector<std::string> all = g_events;
-    const nlohmann::json dom = nlohmann::json::parse(evaluate(view, kInspect), nullptr, false);
-    if (dom.is_array()) {
-        for (const auto& d : dom) all.push_back(d.get<std::string>());
+    std::vector<std::string> dom;
+    const nlohmann::json found = nlohmann::json::parse(evaluate(view, kInspect), nullptr, false);
+    if (found.is_array()) {
+        for (const auto& d : found) dom.push_back(d.get<std::string>());
     } else {
-        all.push_back("inspection failed");
+        dom.push_back("inspection failed");
     }
+    g_refuseNavigation = true;
+    evaluate(view, kActivate);
+    settle(150);
+    g_refuseNavigation = false;
+    std::vector<std::string> all;
+    for (const std::string& e : g_events) {
+        // A refused navigation to a plain address is no finding; a script address runs without one.
+        if (e != "navigation attempted (refused)") all.push_back(e);
+    }
+    all.insert(all.end(), dom.begin(), dom.end());
     return all;
 }
 
@@ -161,15 +215,19 @@ std::string join(const std::vector<std::string>& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: cutter_check fragments.json\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: cutter_check corpus.json...\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
-    const nlohmann::json corpus = nlohmann::json::parse(in, nullptr, false);
-    if (!corpus.is_array() || corpus.empty()) {
-        std::fprintf(stderr, "cannot read the corpus %s\n", argv[1]);
-        return 2;
+    nlohmann::json corpus = nlohmann::json::array();
+    for (int i = 1; i < argc; ++i) {
+        std::ifstream in(argv[i]);
+        const nlohmann::json part = nlohmann::json::parse(in, nullptr, false);
+        if (!part.is_array() || part.empty()) {
+            std::fprintf(stderr, "cannot read the corpus %s\n", argv[i]);
+            return 2;
+        }
+        corpus.insert(corpus.end(), part.begin(), part.end());
     }
 
     gtk_init(&argc, &argv);
@@ -187,6 +245,7 @@ int main(int argc, char** argv) {
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     g_signal_connect(view, "script-dialog", G_CALLBACK(onDialog), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     GtkWidget* window = gtk_offscreen_window_new();
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_container_add(GTK_CONTAINER(window), view);
@@ -195,6 +254,7 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     int seenUncut = 0;
+    int ranUncut = 0;  // seen running, not only in the DOM
     for (const auto& entry : corpus) {
         const std::string name = entry.at("name");
         const std::string html = entry.at("html");
@@ -211,6 +271,12 @@ int main(int argc, char** argv) {
                 ++failures;
             } else {
                 ++seenUncut;
+                for (const std::string& f : uncut) {
+                    if (f.starts_with("ran ") || f.starts_with("dialog ") || f.starts_with("fetch ")) {
+                        ++ranUncut;
+                        break;
+                    }
+                }
             }
         }
         const std::vector<std::string> asFragment = insertAsFragment(wv, cut);
@@ -223,7 +289,8 @@ int main(int argc, char** argv) {
             std::printf("ok    %s\n", name.c_str());
         }
     }
-    std::printf("%zu fragments, %d seen live before cutting, %d failures\n", corpus.size(), seenUncut, failures);
+    std::printf("%zu fragments, %d seen live before cutting (%d of them running script), %d failures\n",
+                corpus.size(), seenUncut, ranUncut, failures);
     gtk_widget_destroy(window);
     return failures == 0 ? 0 : 1;
 }

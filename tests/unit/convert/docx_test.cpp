@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         DocCase{"FieldCodesAndDeletedTextAreCharacterDataToo",
                 para("<w:r><w:instrText> PAGE </w:instrText></w:r><w:del><w:r><w:delText>old</w:delText></w:r></w:del>"),
                 " PAGE old\n"},
-        DocCase{"EmptyBody", "", ""}),
+        DocCase{"EmptyBody", "", ""},
+        // A "<" in the text swallows up to the next ">", as the steps have it; the rest is untouched.
+        DocCase{"StrayLessThanEarly", para(run("a < b")) + para(run("Two")) + para(run("Three")), "a\nTwo\nThree\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocxText, FailuresCarryTheReadersText) {
@@ -142,6 +144,15 @@ TEST(DocxText, FailuresCarryTheReadersText) {
             EXPECT_EQ(text.error(), c.error) << c.path;
         }
     }
+}
+
+TEST(DocxText, ByteOrderMarkAtTheStartOfTheMainPartIsDropped) {
+    TempFolder dir;
+    const std::string path = dir.path("bom.docx");
+    writeZip(path, {{"word/document.xml", "\xEF\xBB\xBF" + document(para(run("Hello")))}});
+    auto text = docxText(path);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, "Hello\n");
 }
 
 TEST(DocxText, TakesTheFirstMainPartInDirectoryOrder) {
@@ -288,6 +299,56 @@ TEST(DocumentXmlToText, AgreesWithTheLiteralStepsOnScrambledMarkup) {
         ASSERT_TRUE(fast && stepwise) << xml;
         ASSERT_EQ(*fast, expected) << "input: " << xml;
         ASSERT_EQ(*stepwise, expected) << "input: " << xml;
+    }
+}
+
+// Well-formed markup with malformed stretches dropped in: the fast scanner
+// must give the literal steps' result, whether it meets one stretch or
+// hundreds, short or running to the end.
+TEST(DocumentXmlToText, MalformedStretchesInWellFormedMarkup) {
+    const std::vector<std::string> good = {para(run("one")), para(run("two") + "<w:r><w:tab/></w:r>" + run("x")),
+                                           "<w:tbl><w:tr>" + cell("A") + cell("B") + "</w:tr></w:tbl>",
+                                           para(run("a") + "<w:r><w:br/></w:r>" + run("b")), "<w:p/>"};
+    const std::vector<std::string> bad = {"<", "a < b", "<x", "<a<b>", "<w:br <x/>", "<w:br </w:p> />", "<x</w:p>y>",
+                                          "< </w:tc>", "<<w:tab/>", "<w:t><", "< w:p/>"};
+    std::mt19937 rng(15);
+    for (int round = 0; round < 3000; ++round) {
+        std::string body;
+        const int n = std::uniform_int_distribution<int>(1, 12)(rng);
+        for (int i = 0; i < n; ++i) {
+            const bool malformed = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+            const auto& from = malformed ? bad : good;
+            body += from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+        }
+        const std::string xml = document(body);
+        auto fast = documentXmlToText(xml);
+        ASSERT_TRUE(fast) << xml;
+        ASSERT_EQ(*fast, literalSteps(xml)) << "input: " << xml;
+    }
+    // Hundreds of stretches: past a bound the rest goes through the steps at once.
+    std::string many;
+    for (int i = 0; i < 600; ++i) many += para(run("p" + std::to_string(i) + " <b")) + (i % 7 ? "" : "<x</w:p>y>");
+    auto fast = documentXmlToText(document(many));
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(*fast, literalSteps(document(many)));
+}
+
+TEST(DocumentXmlToText, ByteOrderMarkIsNotText) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const XmlCase cases[] = {
+        {document(para(run("One")) + para(run("Two"))), "One\nTwo\n"},
+        {bom + document(para(run("One")) + para(run("Two"))), "One\nTwo\n"},
+        {bom + para(run("First")), "First\n"},   // no declaration before the text
+        {bom + "</w:p>" + para(run("x")), "x\n"}, // no empty first line kept for it
+        {bom + bom + para(run("x")), bom + "x\n"}, // only the first one is a mark
+        {para(run(bom + "x")), bom + "x\n"},       // inside the text it is a character
+    };
+    for (const auto& c : cases) {
+        auto fast = documentXmlToText(c.xml);
+        auto stepwise = documentXmlToTextStepwise(c.xml);
+        ASSERT_TRUE(fast && stepwise) << c.xml;
+        EXPECT_EQ(*fast, c.text) << c.xml;
+        EXPECT_EQ(*stepwise, c.text) << c.xml;
     }
 }
 

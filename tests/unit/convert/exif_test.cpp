@@ -130,8 +130,11 @@ TEST(ExifFormat, Taken) {
 TEST(ExifFormat, TextTrimming) {
     EXPECT_EQ(exif::trimText(std::string("Canon \0\0", 8)), "Canon");
     EXPECT_EQ(exif::trimText(std::string("\0 Canon\t\0", 9)), "Canon");
-    EXPECT_EQ(exif::trimText(std::string("Can\0on", 6)), std::string("Can\0on", 6));  // only the ends
-    EXPECT_EQ(exif::trimText(std::string(" \0 ", 3)), std::string("\0", 1));  // NULs first, then white space
+    // Padding after a NUL goes with it; white space is trimmed after the cut.
+    EXPECT_EQ(exif::trimText(std::string("WWL ION230\0F", 12)), "WWL ION230");
+    EXPECT_EQ(exif::trimText(std::string("\0\0Nikon \0\0junk\0", 16)), "Nikon");
+    EXPECT_EQ(exif::trimText(std::string(" \0 x", 4)), "");
+    EXPECT_EQ(exif::trimText(std::string("\0\0", 2)), "");
     EXPECT_EQ(exif::trimQuotes("\"\"quoted\" text\""), "quoted\" text");
 }
 
@@ -362,6 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "Taken", "5 Mar 2024, 14:07:09"},
         TagCase{"MakeOnly", [](auto& d) { d.erase(d.findKey(Exiv2::ExifKey("Exif.Image.Model"))); }, "Camera",
                 "Canon"},
+        TagCase{"ModelWithAnInnerNul",
+                [](auto& d) { d["Exif.Image.Model"] = ascii(std::string("WWL ION230\0F", 12)); }, "Camera",
+                "Canon WWL ION230"},
+        TagCase{"SoftwareWithPaddingAfterANul",
+                [](auto& d) { d["Exif.Image.Software"] = ascii(std::string("Ver.1.00 \0\x01\x02 garbage", 22)); },
+                "Software", "Ver.1.00"},
         TagCase{"MakeAndModelDiffer", [](auto& d) { d["Exif.Image.Make"] = ascii("Apple"), d["Exif.Image.Model"] = ascii("iPhone 13"); },
                 "Camera", "Apple iPhone 13"},
         TagCase{"LensAsBytesGivesTheReadersText",

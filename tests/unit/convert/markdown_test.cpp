@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,14 @@ TEST(HeadingIds, RuleAppliedToTheSourceText) {
     }
 }
 
+// Ids are kept in blocks of a fixed size; one longer than a block, and what
+// follows it, must come out whole.
+TEST(HeadingIds, LongIdsAmongShortOnes) {
+    const std::string longText(100000, 'x');
+    const std::string html = renderMarkdown("# a\n# " + longText + "\n# b\n# " + longText + "\n# c\n", kFolder);
+    EXPECT_EQ(headingIds(html), (std::vector<std::string>{"a", longText, "b", longText + "-1", "c"}));
+}
+
 TEST(HeadingIds, CountedPerRendering) {
     EXPECT_EQ(headingIds(renderMarkdown("# A", kFolder)), std::vector<std::string>{"a"});
     EXPECT_EQ(headingIds(renderMarkdown("# A", kFolder)), std::vector<std::string>{"a"});
@@ -72,9 +82,56 @@ TEST(HeadingIds, ManyEqualHeadingsGetConsecutiveSuffixes) {
     for (int i = 1; i <= 1000; ++i) ASSERT_EQ(ids.next("x"), "x-" + std::to_string(i));
 }
 
+// The rule as written: the first of "-1", "-2", … that no earlier heading has.
+std::vector<std::string> idsByTheRule(const std::vector<std::string>& bases) {
+    std::vector<std::string> out;
+    std::set<std::string> taken;
+    for (const std::string& base : bases) {
+        std::string id = base;
+        for (int n = 1; taken.count(id); ++n) id = base + "-" + std::to_string(n);
+        taken.insert(id);
+        out.push_back(id);
+    }
+    return out;
+}
+
+// Ids asked for as themselves that look like made ones, in every order.
+TEST(HeadingIds, SuffixLookalikesFollowTheRule) {
+    const std::vector<std::vector<std::string>> sequences = {
+        {"a", "a", "a-1"},
+        {"a-1", "a", "a"},
+        {"a", "a-2", "a", "a", "a"},
+        {"x-1-1", "x-1", "x", "x", "x-1"},
+        {"a-0", "a", "a", "a-01", "a"},
+        {"a-", "a", "a--1", "a-", "a-"},
+        {"a-9999999999", "a", "a"},
+    };
+    for (const auto& bases : sequences) {
+        HeadingIds ids;
+        std::vector<std::string> got;
+        for (const std::string& b : bases) got.push_back(ids.next(b));
+        EXPECT_EQ(got, idsByTheRule(bases));
+    }
+    // Random mixes of a few bases and their look-alikes.
+    const std::vector<std::string> pool = {"a", "a-1", "a-2", "a-1-1", "a-3", "b", "b-1", "a-10", "a-1-2"};
+    std::mt19937 rng(15);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::string> bases;
+        const int n = std::uniform_int_distribution<int>(1, 30)(rng);
+        for (int i = 0; i < n; ++i) bases.push_back(pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)]);
+        HeadingIds ids;
+        std::vector<std::string> got;
+        for (const std::string& b : bases) got.push_back(ids.next(b));
+        ASSERT_EQ(got, idsByTheRule(bases));
+    }
+}
+
 TEST(Markdown, HeadingMarkupIsTheConvertersOwnWithAnId) {
     EXPECT_EQ(renderMarkdown("# Hello *World*\n\ntext", kFolder),
               "<h1 id=\"hello-world\">Hello <em>World</em></h1>\n<p>text</p>\n");
+    EXPECT_EQ(renderMarkdown("text\n# A\n> ### B\n\n- C\n  ---\n", kFolder),
+              "<p>text</p>\n<h1 id=\"a\">A</h1>\n<blockquote>\n<h3 id=\"b\">B</h3>\n</blockquote>\n"
+              "<ul>\n<li>\n<h2 id=\"c\">C</h2>\n</li>\n</ul>\n");
 }
 
 TEST(Markdown, ExtensionsAndSettings) {
