@@ -14,6 +14,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon
   ripgrep poppler-utils
+  desktop-file-utils shared-mime-info libglib2.0-bin
 )
 
 missing=()

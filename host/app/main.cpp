@@ -16,6 +16,7 @@
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/web_view_host.hpp"
+#include "registration/registration.hpp"
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
 #include "shell/command_line.hpp"
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     setQuiet(cl.quiet);
-    if (cl.registerTypes || cl.unregisterTypes) {
-        fatal("registering Folioquill under \"Open with\" is not available yet");
+    if (const auto done = runRegistrationSwitch(cl.registerTypes, cl.unregisterTypes,
+                                                {appFolders().cfgDir, localBase(), executablePath()})) {
+        if (!*done) fatal(done->error());
+        info(**done);
+        return 0;
     }
 
     // A running window takes the request, so this start needs neither GTK nor WebKit.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fq::sys {
@@ -193,6 +194,49 @@ Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs) {
         if (n >= 0) return n;
         if (errno != EINTR) return failSystem("poll", "", errno);
     }
+}
+
+Expected<pid_t> spawn(const std::string& name, const posix_spawn_file_actions_t* actions, char* const argv[]) {
+    pid_t pid = 0;
+    if (const int err = ::posix_spawn(&pid, name.c_str(), actions, nullptr, argv, environ); err != 0) {
+        return failSystem("run", name, err);
+    }
+    return pid;
+}
+
+Expected<pid_t> waitPid(pid_t pid, int* status, int flags, const std::string& name) {
+    for (;;) {
+        const pid_t r = ::waitpid(pid, status, flags);
+        if (r >= 0) return r;
+        if (errno != EINTR) return failSystem("wait for", name, errno);
+    }
+}
+
+Expected<pid_t> fork(const std::string& name) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return failSystem("fork for", name, errno);
+    return pid;
+}
+
+Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& name) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return failSystem("pipe for", name, errno);
+    return std::pair<UniqueFd, UniqueFd>(UniqueFd(fds[0]), UniqueFd(fds[1]));
+}
+
+void execOrReport(char* const argv[], int reportFd) {
+    ::execve(argv[0], argv, environ);
+    const int err = errno;
+    (void)!::write(reportFd, &err, sizeof err);
+    ::_exit(127);
+}
+
+int readExecReport(int readFd) {
+    int err = 0;
+    ssize_t n;
+    while ((n = ::read(readFd, &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
 }
 
 }  // namespace fq::sys

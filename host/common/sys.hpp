@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
+#include <spawn.h>
+#include <utility>
 
 #include "common/dir_handle.hpp"
 #include "common/expected.hpp"
@@ -64,5 +66,19 @@ Expected<size_t> send(int fd, const void* data, size_t size, const std::string& 
 Expected<UniqueFd> eventFd(const std::string& path);
 // The number of ready descriptors; resumed when interrupted.
 Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs);
+
+// Processes; name is the program's path in errors ("run NAME: reason").
+// posix_spawn with the given actions (may be null); answers the child's pid.
+Expected<pid_t> spawn(const std::string& name, const posix_spawn_file_actions_t* actions, char* const argv[]);
+// waitpid resumed when interrupted; 0 with WNOHANG while the child runs.
+Expected<pid_t> waitPid(pid_t pid, int* status, int flags, const std::string& name);  // "wait for"
+Expected<pid_t> fork(const std::string& name);                                      // "fork for"
+// A close-on-exec pipe: read end first.
+Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& name);  // "pipe for"
+// In a forked child: runs argv, and if that fails writes errno to reportFd and
+// ends with 127. Only async-signal-safe calls.
+[[noreturn]] void execOrReport(char* const argv[], int reportFd);
+// The errno a child wrote with execOrReport, or 0 when it ran.
+int readExecReport(int readFd);
 
 }  // namespace fq::sys

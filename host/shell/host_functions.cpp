@@ -1,5 +1,7 @@
 #include "shell/host_functions.hpp"
 
+#include "registration/default_apps.hpp"
+#include "shell/registration_functions.hpp"
 #include "shell/document_functions.hpp"
 #include "shell/start_functions.hpp"
 
@@ -46,9 +48,14 @@ HostFunctions makeHostFunctions(App& app) {
         if (app.window) app.window->setTitle(title);
         return Json(true);
     });
-    f.add<>("lkTypes", notAvailable<>());
-    f.add<List>("lkAssociate", notAvailable<List>());
-    f.add<>("lkDefaultApps", notAvailable<>());
+    f.add<>("lkTypes", [&app]() -> Expected<Json> { return typesResult(app.folders.cfgDir); });
+    f.add<List>("lkAssociate", [&app](List exts) {
+        return lkAssociate({app.folders.cfgDir, localBase(), app.exe}, exts);
+    });
+    f.add<>("lkDefaultApps", []() -> Expected<Json> {
+        if (auto st = openDefaultApps(); !st) return fail(st.error());
+        return Json(true);
+    });
     f.add<Text, Int>("lkOcr", notAvailable<Text, Int>());
     f.add<>("lkUpdateState", notAvailable<>());
     f.add<>("lkCheckUpdate", notAvailable<>());

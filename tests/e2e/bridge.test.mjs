@@ -33,7 +33,7 @@ describe("bridge", () => {
       ["lkSetDirty", ["2"], /./],
       ["lkLoad", [42], /./],
       ["lkOpenExternal", [home.docs], "not available yet"],
-      ["lkTypes", [], "not available yet"],
+      ["lkUpdateState", [], "not available yet"],
       ["lkCheckUpdate", [], "not available yet"],
     ];
     for (const [name, args, expected] of cases) {

@@ -2,7 +2,7 @@
 // taken as paths, and a start that cannot make its folders.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync, writeFileSync } from "node:fs";
+import { readdirSync, writeFileSync, readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { Home, launch, runPlain } from "./harness.mjs";
 
@@ -41,18 +41,52 @@ test("the help switch prints the help text, exits 0 and creates nothing", async 
   assertNoFolders(home);
 });
 
-test("registering is not available yet: exit 1, silent under the quiet switch", async (t) => {
+test("-register lists Folioquill for every type and -unregister removes it; -register wins; quiet is silent", async (t) => {
   const home = new Home();
   t.after(() => home.cleanup());
-  for (const args of [["-quiet", "-register"], ["-register", "-quiet"], ["/q", "unregister"], ["-register", "-unregister", "-q"]]) {
-    const r = runPlain(home, args);
-    assert.deepEqual([r.status, r.stdout, r.stderr], [1, "", ""], args.join(" "));
-  }
+  const entry = join(home.dataHome, "applications", "folioquill.desktop");
+  const store = join(home.cfgDir, "registry.json");
+  const registered = () => existsSync(store) && "Software\\Classes\\Applications\\folioquill.exe" in JSON.parse(readFileSync(store, "utf8"));
+
   const loud = runPlain(home, ["-register"]);
-  assert.equal(loud.status, 1);
-  assert.equal(loud.stdout, "");
-  assert.match(loud.stderr, /not available yet/);
-  assertNoFolders(home);
+  assert.deepEqual([loud.status, loud.stderr], [0, ""]);
+  assert.equal(
+    loud.stdout,
+    'Folioquill is now listed under "Open with" for every file type it can show.\n\n' +
+      "To choose the types, or to make Folioquill the default for a type, open File types inside the app (folioquill -associate).\n",
+  );
+  assert.ok(registered());
+  assert.match(readFileSync(entry, "utf8"), /^MimeType=text\/markdown;.*video\/ogg;$/m);
+
+  const gone = runPlain(home, ["/UNREGISTER"]);
+  assert.deepEqual([gone.status, gone.stdout, gone.stderr], [0, 'Folioquill was removed from the "Open with" list.\n', ""]);
+  assert.ok(!registered());
+  assert.ok(!existsSync(entry));
+
+  for (const [args, on] of [
+    [["-quiet", "-register"], true],
+    [["/q", "unregister"], false],
+    [["-unregister", "-register", "-q"], true],
+  ]) {
+    const r = runPlain(home, args);
+    assert.deepEqual([r.status, r.stdout, r.stderr], [0, "", ""], args.join(" "));
+    assert.equal(registered(), on, args.join(" "));
+    assert.equal(existsSync(entry), on, args.join(" "));
+  }
+});
+
+test("a registration that cannot be written is a fatal message with exit code 1", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  // a file where the applications folder should be
+  writeFileSync(join(home.dataHome, "applications"), "in the way");
+  const r = runPlain(home, ["-register"]);
+  assert.equal(r.status, 1);
+  assert.equal(r.stdout, "");
+  assert.match(r.stderr, /applications.*: Not a directory/);
+  assert.ok(!existsSync(join(home.cfgDir, "registry.json")), "nothing half-done is stored");
+  const quiet = runPlain(home, ["-register", "-q"]);
+  assert.deepEqual([quiet.status, quiet.stdout, quiet.stderr], [1, "", ""]);
 });
 
 test("a folder that cannot be created ends the start with exit code 1 and the system's text", async (t) => {

@@ -27,3 +27,12 @@ export function kindOfName(path) {
 export function langOf(name) {
   return extLang.get(extOfName(name)) || "";
 }
+
+// The icon kind of a sidebar entry: "folder", else the catalogue's kind of
+// its name, else what the listing said.
+export function entryKind(entry) {
+  if (entry.dir) return "folder";
+  const kind = kindOfName(String(entry.path ?? entry.name ?? ""));
+  if (kind !== "other") return kind;
+  return typeof entry.kind === "string" && entry.kind ? entry.kind : "other";
+}

@@ -34,6 +34,10 @@ export function keyAction(e) {
   return null;
 }
 
+// Escape closes the first of these commands that applies: the File types
+// panel before the find bar, the find bar before edit mode.
+export const ESCAPE_ORDER = Object.freeze(["close-types", "close-find", "leave-edit"]);
+
 // Keys of the picture view; the caller checks that they may act at all.
 export function pictureKey(e) {
   if (e.ctrlKey || e.metaKey || e.altKey) return null;

@@ -6,6 +6,7 @@ import { callHost, errText } from "../../ui/host.js";
 import { toastError } from "../../ui/toast.js";
 import { base } from "../../core/paths.js";
 import { iconOf } from "../../core/icons.js";
+import { entryKind } from "../../core/catalogue.js";
 import { treeKey, revealChain, emptyListText, listedFolder } from "../../core/tree.js";
 import { createLatest } from "../../core/latest.js";
 
@@ -47,7 +48,7 @@ export function installFolder({ store, settings, commands }) {
       const caret = h("span", "caret", entry.dir ? "\u25b8" : "");
       const name = h("span", "nm", entry.name ?? base(entry.path));
       name.title = entry.path;
-      row.append(caret, h("span", "ic", iconOf(entry.dir ? "folder" : entry.kind)), name);
+      row.append(caret, h("span", "ic", iconOf(entryKind(entry))), name);
       li.append(row);
       if (entry.dir) {
         const sub = h("ul", "hidden");

@@ -1,9 +1,6 @@
 // One keydown listener for the whole page; each key runs a named command.
 import { isTyping } from "../../ui/dom.js";
-import { keyAction, pictureKey } from "../../core/keys.js";
-
-// Escape closes the first of these that is open.
-const ESCAPE_ORDER = ["close-types", "close-find", "leave-edit"];
+import { keyAction, pictureKey, ESCAPE_ORDER } from "../../core/keys.js";
 
 function run(commands, k) {
   switch (k.action) {
