@@ -412,7 +412,12 @@ export class App {
     const end = Date.now() + timeout;
     let last;
     while (Date.now() < end) {
-      last = this.windowTitle();
+      // The window may not be mapped yet on a busy machine.
+      try {
+        last = this.windowTitle();
+      } catch (e) {
+        last = String(e.message);
+      }
       if (last === expected) return last;
       await sleep(50);
     }

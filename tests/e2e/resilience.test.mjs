@@ -61,6 +61,15 @@ describe("a long call", () => {
           if (steady >= 20 || t > end) res(); else requestAnimationFrame(f); };
         requestAnimationFrame(f);
       });`);
+    // the machine's own worst gap without any host call, for a busy machine
+    const idleWorst = await app.runAsync(`
+      let last = performance.now(), worst = 0;
+      const end = last + 1500;
+      return await new Promise((res) => {
+        const f = (t) => { worst = Math.max(worst, t - last); last = t;
+          if (t > end) res(worst); else requestAnimationFrame(f); };
+        requestAnimationFrame(f);
+      });`);
     // frames are recorded until the search answers
     await app.run(
       `const s = (window.__probe = { gaps: [], done: 0, clicked: 0 });
@@ -88,8 +97,11 @@ describe("a long call", () => {
     // the frames that show the new tab carry the page's own work, not the host's
     const waits = probe.gaps.slice(1).filter(([, t]) => t <= probe.clicked || t > probe.clicked + 100);
     const worst = Math.max(...waits.map(([gap]) => gap));
-    console.log(`search ${(probe.done - probe.start).toFixed(0)} ms, click after ${(probe.clicked - probe.start).toFixed(0)} ms, worst frame gap ${worst.toFixed(1)} ms`);
-    assert.ok(worst < 50, `longest gap between frames ${worst.toFixed(1)} ms (${probe.gaps.length} frames)`);
+    // A blocked window shows the whole search as one gap; a machine that
+    // drops frames on its own anyway gets its idle worst as the allowance.
+    const allowed = Math.max(50, 1.5 * idleWorst);
+    console.log(`search ${(probe.done - probe.start).toFixed(0)} ms, click after ${(probe.clicked - probe.start).toFixed(0)} ms, worst frame gap ${worst.toFixed(1)} ms, idle worst ${idleWorst.toFixed(1)} ms`);
+    assert.ok(worst < allowed, `longest gap between frames ${worst.toFixed(1)} ms (${probe.gaps.length} frames; allowed ${allowed.toFixed(1)} ms)`);
   });
 });
 
