@@ -76,7 +76,7 @@ const recent = installRecent(app);
 const editor = installEditor(app);
 installSearch(app);
 installWelcome(app);
-const update = installUpdate(app);
+const update = installUpdate(app, { saveStateNow: persist.saveNow });
 installKeyboard(app);
 wireGuards();
 wireLinks();

@@ -1,0 +1,63 @@
+#include "shell/update_functions.hpp"
+
+#include <thread>
+#include <unistd.h>
+
+#include "shell/app_folders.hpp"
+#include "shell/version.hpp"
+#include "update/install.hpp"
+#include "update/installed_copy.hpp"
+#include "update/update_check.hpp"
+
+namespace fq {
+
+using Json = nlohmann::ordered_json;
+
+const char* updateHost() { return FQ_UPDATE_HOST; }
+
+std::string builtInFeedURL() { return std::string("https://") + updateHost() + "/folioquill/latest.json"; }
+
+void startUpdateCheck(App& app, WindowServices* window) {
+    UpdateSettings s;
+    s.version = versionText();
+    s.builtInFeed = builtInFeedURL();
+    s.updatesDir = app.folders.updatesDir();
+    s.installed = [exe = app.exe, cfgDir = app.folders.cfgDir] {
+        return installedCopy(exe, recordedInstallFolder(cfgDir + "/registry.json"), localBase());
+    };
+    auto notify = [window](const UpdateState& state) {
+        if (!window) return;
+        std::string script = "window.lk && window.lk.updateState(" + updateStateJson(state) + ")";
+        window->post([window, script = std::move(script)] { window->evaluate(script); });
+    };
+    app.updates = std::make_shared<UpdateChecker>(std::move(s), std::move(notify));
+    UpdateChecker::startCheck(app.updates, std::chrono::seconds(4));
+}
+
+Json lkUpdateState(const App& app) {
+    const UpdateState s = app.updates ? app.updates->state() : UpdateState{};
+    return Json::parse(updateStateJson(s));
+}
+
+Json lkCheckUpdate(const App& app) {
+    if (app.updates) UpdateChecker::startCheck(app.updates, std::chrono::milliseconds(0));
+    return Json(true);
+}
+
+void lkInstallUpdate(App& app, Reply reply) {
+    InstallRequest request;
+    request.state = app.updates ? app.updates->state() : UpdateState{};
+    request.exePath = app.exe;
+    request.updatesDir = app.folders.updatesDir();
+    request.updateHost = updateHost();
+    request.pid = ::getpid();
+    WindowServices* window = app.window;
+    std::thread([request = std::move(request), reply = std::move(reply), window]() mutable {
+        Status st = startInstall(request);
+        if (!st) return reply(fail(st.error()));
+        reply(Json(true));
+        if (window) window->post([window] { window->endLoopAfter(std::chrono::milliseconds(400)); });
+    }).detach();
+}
+
+}  // namespace fq
