@@ -30,8 +30,9 @@ after(() => rmSync(releaseDir, { recursive: true, force: true }));
 
 // The update site: the feed names version (with the archive above), or
 // answers status; hold() keeps the feed's answer back until release().
-async function startSite({ version = "1.6.0", status = 200 } = {}) {
+async function startSite({ version = "1.6.0", status = 200, file = archive } = {}) {
   const site = { version, status, archiveRequests: 0, held: null };
+  const sha = file === archive ? digest : execFileSync("sha256sum", [file], { encoding: "utf8" }).split(" ")[0];
   const server = createServer(async (req, res) => {
     if (req.url === "/folioquill/latest.json") {
       if (site.held) await site.held.promise;
@@ -41,12 +42,12 @@ async function startSite({ version = "1.6.0", status = 200 } = {}) {
       }
       const base = `http://127.0.0.1:${server.address().port}`;
       res.writeHead(200, { "Content-Type": "application/json" });
-      return res.end(JSON.stringify({ version: site.version, url: base + "/Folioquill-1.6.0.tar.gz", sha256: digest, size: statSync(archive).size, published: "2026-12-01", notes: "Faster start" }));
+      return res.end(JSON.stringify({ version: site.version, url: base + "/Folioquill-1.6.0.tar.gz", sha256: sha, size: statSync(file).size, published: "2026-12-01", notes: "Faster start" }));
     }
     if (req.url === "/Folioquill-1.6.0.tar.gz") {
       site.archiveRequests++;
-      res.writeHead(200, { "Content-Length": statSync(archive).size });
-      return createReadStream(archive).pipe(res);
+      res.writeHead(200, { "Content-Length": statSync(file).size });
+      return createReadStream(file).pipe(res);
     }
     res.writeHead(404);
     res.end();
@@ -243,4 +244,32 @@ test("an installed copy in a path with a space and a quote installs the update a
   await app.reattach();
   await app.waitReady();
   assert.deepEqual((await app.tabs()).map((x) => x.path), [a, b]);
+});
+
+test("an archive with a member outside its folder is refused before anything is replaced", async (t) => {
+  // Published with its true digest: only the check of its members stops it.
+  const stage = join(releaseDir, "hostile");
+  mkdirSync(join(stage, "Folioquill"), { recursive: true });
+  copyFileSync(binary, join(stage, "Folioquill", "folioquill"));
+  writeFileSync(join(stage, "evil"), "outside\n");
+  const hostile = join(releaseDir, "hostile.tar.gz");
+  execFileSync("tar", ["-czPf", hostile, "-C", stage, "Folioquill/folioquill", "Folioquill/../evil"]);
+  const site = await startSite({ file: hostile });
+  const home = homeFor(site, t);
+  const program = installCopy(home);
+  const app = await launch(home, { program });
+
+  const failed = await until("the error toast", async () => {
+    const now = await toastNow(app);
+    return now.err ? now : null;
+  });
+  assert.equal(failed.text, "Could not start the update: the release archive has an unsafe member: Folioquill/../evil");
+  await sleep(1000);
+  assert.ok(alive(app.pid));
+  assert.ok((await app.call("lkArgs")).ok);
+  const programs = dirname(dirname(program));
+  assert.deepEqual(readdirSync(programs), ["Folioquill"]);
+  assert.deepEqual(readdirSync(dirname(program)), ["folioquill"]);
+  const log = readFileSync(join(home.env.XDG_DATA_HOME, "Folioquill", "updates", "install.log"), "utf8");
+  assert.match(log, /unsafe member: Folioquill\/\.\.\/evil; nothing was replaced/);
 });

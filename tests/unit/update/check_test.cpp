@@ -1,7 +1,9 @@
 // The update check against a real HTTP server on loopback.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -304,6 +306,43 @@ TEST(FileSha256, DigestOfAFileAndErrors) {
     auto missing = fileSHA256(t.path("none"));
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
+}
+
+}  // namespace
+}  // namespace fq
+
+namespace fq {
+namespace {
+
+// Writes past a file-size limit fail as a full disk does, without needing one.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit now = old;
+        now.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &now);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+};
+
+TEST(UpdateCheck, DiskFullWhileDownloadingLeavesNoPart) {
+    Fixture f;
+    std::filesystem::create_directories(f.updates);
+    {
+        FileSizeLimit limit(100000);  // the archive is 300,007 bytes
+        ASSERT_TRUE(f.checker->checkUpdate());
+    }
+    const UpdateState s = f.checker->state();
+    EXPECT_FALSE(s.ready);
+    EXPECT_TRUE(s.error.starts_with("write " + f.updates + "/Folioquill-1.6.0.tar.gz.part: File too large"))
+        << s.error;
+    EXPECT_TRUE(filesIn(f.updates).empty());
 }
 
 }  // namespace

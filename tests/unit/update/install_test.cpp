@@ -5,10 +5,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -155,6 +157,26 @@ TEST(ReleaseArchive, UnpacksTheTopFoldersContent) {
     EXPECT_FALSE(fs::exists(t.path("dest2")));
     // A folder already there is never written into.
     EXPECT_FALSE(unpackRelease(archive, dest, "folioquill"));
+}
+
+TEST(ReleaseArchive, DiskFullWhileUnpackingLeavesNoFolder) {
+    TempFolder t;
+    const std::string archive = t.path("r.tar.gz");
+    auto members = goodRelease("#!/bin/sh\n");
+    members.push_back({"Folioquill/big.bin", AE_IFREG, std::string(300000, 'b')});
+    writeTarGz(archive, members);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit now = old;
+    now.rlim_cur = 100000;  // writes past it fail as on a full disk
+    ::setrlimit(RLIMIT_FSIZE, &now);
+    const Status st = unpackRelease(archive, t.path("dest"), "folioquill");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_FALSE(st);
+    EXPECT_TRUE(st.error().starts_with("the release archive could not be unpacked: ")) << st.error();
+    EXPECT_FALSE(fs::exists(t.path("dest")));
 }
 
 TEST(InstalledCopy, ProgramsFolderOrRecordedFolder) {
