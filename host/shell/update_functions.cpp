@@ -1,5 +1,6 @@
 #include "shell/update_functions.hpp"
 
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -45,6 +46,9 @@ Json lkCheckUpdate(const App& app) {
 }
 
 void lkInstallUpdate(App& app, Reply reply) {
+    // A second press while the first unpacks would write the same folder.
+    static std::atomic<bool> installing{false};
+    if (installing.exchange(true)) return reply(fail("the update is already being installed"));
     InstallRequest request;
     request.state = app.updates ? app.updates->state() : UpdateState{};
     request.exePath = app.exe;
@@ -54,7 +58,11 @@ void lkInstallUpdate(App& app, Reply reply) {
     WindowServices* window = app.window;
     std::thread([request = std::move(request), reply = std::move(reply), window]() mutable {
         Status st = startInstall(request);
-        if (!st) return reply(fail(st.error()));
+        if (!st) {
+            installing = false;
+            return reply(fail(st.error()));
+        }
+        // Stays set: the program ends now.
         reply(Json(true));
         if (window) window->post([window] { window->endLoopAfter(std::chrono::milliseconds(400)); });
     }).detach();

@@ -1,5 +1,6 @@
 #include "update/installed_copy.hpp"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "common/file_io.hpp"
@@ -33,9 +34,17 @@ bool installedCopy(const std::string& exePath, const std::optional<std::string>&
                    const std::string& localBase) {
     if (exePath.empty() || exePath.front() != '/') return false;
     const std::string exeDir = cleanPath(dirName(cleanPath(exePath)));
-    if (installFolder && !installFolder->empty() && cleanPath(*installFolder) == exeDir) return true;
-    if (localBase.empty()) return false;
-    return cleanPath(localBase + "/Programs/Folioquill") == exeDir;
+    // The executable's path has its links resolved; a folder named through a
+    // link (a linked home, say) is the same folder.
+    const auto same = [&exeDir](const std::string& folder) {
+        if (folder.empty() || folder.front() != '/') return false;
+        if (cleanPath(folder) == exeDir) return true;
+        std::error_code ec;
+        const auto resolved = std::filesystem::weakly_canonical(folder, ec);
+        return !ec && cleanPath(resolved.string()) == exeDir;
+    };
+    if (installFolder && same(*installFolder)) return true;
+    return !localBase.empty() && same(localBase + "/Programs/Folioquill");
 }
 
 std::optional<std::string> recordedInstallFolder(const std::string& keyStorePath) {

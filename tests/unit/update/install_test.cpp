@@ -188,6 +188,11 @@ TEST(InstalledCopy, ProgramsFolderOrRecordedFolder) {
     EXPECT_FALSE(installedCopy(base + "/programs/folioquill/folioquill", std::nullopt, base));  // case counts
     EXPECT_TRUE(installedCopy("/opt/fq/folioquill", "/opt/fq/", base));
     EXPECT_FALSE(installedCopy("", std::nullopt, base));
+    EXPECT_FALSE(installedCopy("/opt/fq/folioquill", "relative/fq", base));
+    // A base named through a link is the folder the link points at.
+    fs::create_directories(t.path("real/Programs/Folioquill"));
+    fs::create_directory_symlink(t.path("real"), t.path("linked"));
+    EXPECT_TRUE(installedCopy(t.path("real/Programs/Folioquill/folioquill"), std::nullopt, t.path("linked")));
     // The key store, as the registration writes it.
     const std::string store = t.write("registry.json", R"({"Software\\Folioquill":{"InstallFolder":"/opt/fq"}})");
     EXPECT_EQ(recordedInstallFolder(store), std::optional<std::string>("/opt/fq"));
