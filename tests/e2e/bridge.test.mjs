@@ -34,7 +34,7 @@ describe("bridge", () => {
       ["lkLoad", [42], /./],
       ["lkOpenExternal", [home.docs], "not available yet"],
       ["lkTypes", [], "not available yet"],
-      ["lkCheckUpdate", [], "not available yet"],
+      ["lkDefaultApps", [], "not available yet"],
     ];
     for (const [name, args, expected] of cases) {
       const r = await app.call(name, ...args);

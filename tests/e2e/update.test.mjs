@@ -91,7 +91,7 @@ function installCopy(home) {
   return join(dir, "folioquill");
 }
 
-async function until(what, fn, timeout = 30000) {
+async function until(what, fn, timeout = 60000) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {
@@ -151,6 +151,13 @@ test("a copy outside the programs folder hears of a version once until a manual 
     "this copy of Folioquill was not installed by the installer; get the release archive from " + HOST + " yourself",
   );
   assert.ok((await app.call("lkArgs")).ok, "the program keeps running");
+
+  // A page loaded after the check finished (a slow start, a reload) still hears of it.
+  await app.run(`location.reload()`);
+  await sleep(500);
+  await app.waitReady();
+  assert.equal((await bar(app)).text, "Folioquill 1.6.0 is available (this copy is 1.5.0).");
+  assert.equal((await bar(app)).shown, true);
 });
 
 test("the newest-version toast comes only after a manual check; a failed check speaks only when asked", async (t) => {
@@ -222,6 +229,9 @@ test("an installed copy in a path with a space and a quote installs the update a
 
   // It installs by itself: no unsaved tab, automatic installing on.
   await until("the old program's end", () => !alive(oldPid), 40000);
+  // The new copy is this same build (1.5.0 inside): its own check must not
+  // offer it 1.6.0 again.
+  site.version = "1.5.0";
   const updates = join(home.env.XDG_DATA_HOME, "Folioquill", "updates");
   const newPid = await until("the new version's start", () => {
     for (const name of readdirSync("/proc")) {

@@ -170,6 +170,7 @@ async function init() {
   }
   setInterval(editor.pollChanges, 2000);
   theme.watchScheme();
+  await update.catchUp();
   document.body.dataset.ready = "1";
 }
 

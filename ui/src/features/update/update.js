@@ -9,6 +9,8 @@ export function installUpdate({ settings, commands, store }, { saveStateNow }) {
   let updManual = false; // the user asked and the answer has not come yet
   let updShown = ""; // the version last announced to a copy that is not installed
   let barAction = null;
+  let heard = false; // a report has arrived through the callback
+  let fetched = ""; // the report read at start, until its callback comes
 
   async function install(version) {
     toast("Installing Folioquill " + version + ". It restarts in a moment.");
@@ -55,24 +57,49 @@ export function installUpdate({ settings, commands, store }, { saveStateNow }) {
     if (barAction) barAction();
   });
 
+  function handle(state, manual) {
+    const decision = updateDecision(state, {
+      manual,
+      shown: updShown,
+      autoUpdate: settings.state.autoUpdate,
+      anyDirty: store.dirtyCount() > 0,
+    });
+    if (decision.kind === "toast") toast(decision.text, decision.error);
+    else if (decision.kind === "install") install(decision.version);
+    else if (decision.kind === "bar") {
+      if (decision.shown) updShown = decision.shown;
+      showBar(decision);
+    }
+  }
+
   commands.register("check-update", checkNow);
   return {
     // The host's word on a finished check.
     updateState(state) {
       const manual = updManual;
       updManual = false;
-      const decision = updateDecision(state, {
-        manual,
-        shown: updShown,
-        autoUpdate: settings.state.autoUpdate,
-        anyDirty: store.dirtyCount() > 0,
-      });
-      if (decision.kind === "toast") toast(decision.text, decision.error);
-      else if (decision.kind === "install") install(decision.version);
-      else if (decision.kind === "bar") {
-        if (decision.shown) updShown = decision.shown;
-        showBar(decision);
+      heard = true;
+      // The start-up read already handled this very report.
+      if (!manual && fetched && JSON.stringify(state) === fetched) {
+        fetched = "";
+        return;
       }
+      fetched = "";
+      handle(state, manual);
+    },
+    // At the end of the page's start: a check that finished before the page
+    // could hear it (a slow start) is handled now, as the automatic one.
+    async catchUp() {
+      if (heard) return;
+      let state = null;
+      try {
+        state = await callHost("lkUpdateState");
+      } catch {
+        return;
+      }
+      if (heard || !state || !state.checked) return;
+      fetched = JSON.stringify(state);
+      handle(state, false);
     },
     isManualCheck: () => updManual,
   };
