@@ -46,11 +46,13 @@ Json lkCheckUpdate(const App& app) {
 }
 
 void lkInstallUpdate(App& app, Reply reply) {
+    InstallRequest request;
+    request.state = app.updates ? app.updates->state() : UpdateState{};
+    // Refused at once when the state alone says no.
+    if (auto st = installAllowed(request.state, updateHost()); !st) return reply(fail(st.error()));
     // A second press while the first unpacks would write the same folder.
     static std::atomic<bool> installing{false};
     if (installing.exchange(true)) return reply(fail("the update is already being installed"));
-    InstallRequest request;
-    request.state = app.updates ? app.updates->state() : UpdateState{};
     request.exePath = app.exe;
     request.updatesDir = app.folders.updatesDir();
     request.updateHost = updateHost();

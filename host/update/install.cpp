@@ -112,13 +112,18 @@ std::string previousVersionFolder(const std::string& installDir) {
     return joinPath(dirName(installDir), "." + baseName(installDir) + ".previous");
 }
 
-Status startInstall(const InstallRequest& request) {
-    const UpdateState& s = request.state;
+Status installAllowed(const UpdateState& s, const std::string& updateHost) {
     if (!s.ready || s.path.empty()) return fail("no update is ready");
     if (!s.installed) {
         return fail("this copy of Folioquill was not installed by the installer; get the release archive from " +
-                    request.updateHost + " yourself");
+                    updateHost + " yourself");
     }
+    return {};
+}
+
+Status startInstall(const InstallRequest& request) {
+    const UpdateState& s = request.state;
+    TRY(installAllowed(s, request.updateHost));
     if (request.exePath.empty() || request.exePath.front() != '/') return fail("the program's own path is unknown");
     const std::string exe = cleanPath(request.exePath);
     const std::string installDir = dirName(exe);

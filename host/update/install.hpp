@@ -34,6 +34,10 @@ std::string_view applyScript();
 std::string newVersionFolder(const std::string& installDir);
 std::string previousVersionFolder(const std::string& installDir);
 
+// The two checks of the state alone: "no update is ready", then the
+// not-installed text below.
+Status installAllowed(const UpdateState& state, const std::string& updateHost);
+
 // Texts: "no update is ready"; "this copy of Folioquill was not installed by
 // the installer; get the release archive from " + host + " yourself"; the
 // digest text when the archive changed since it was verified; the archive's
