@@ -6,8 +6,10 @@ import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const out = process.argv[2];
+// The update site's host name, the build setting the host's feed uses too.
+const updateHost = process.argv[3] || "updates.folioquill.example";
 if (!out) {
-  console.error("usage: node build.mjs OUTPUT_DIR");
+  console.error("usage: node build.mjs OUTPUT_DIR [UPDATE_HOST]");
   process.exit(2);
 }
 const hljs = join(here, "node_modules", "@highlightjs", "cdn-assets");
@@ -23,6 +25,7 @@ await build({
   target: "es2020",
   outfile: join(out, "app.js"),
   legalComments: "none",
+  define: { __FQ_UPDATE_HOST__: JSON.stringify(updateHost) },
   logLevel: "warning",
 });
 

@@ -23,6 +23,7 @@
 #include "shell/hand_over.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
+#include "shell/update_functions.hpp"
 #include "shell/page_files.hpp"
 #include "shell/window_size.hpp"
 #include "shell/window_state.hpp"
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
     WebViewHost& view = **host;
-    PlatformWindowServices window(view);
+    // Static: threads of the update check report through it until the process ends.
+    static PlatformWindowServices window(view);
     app.window = &window;
 
     std::unique_ptr<InstanceListener> listener;
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
         });
     };
     if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
+    startUpdateCheck(app, &window);
     view.navigate(options.pageURL);
     view.run();
     savePlacement();

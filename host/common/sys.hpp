@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
@@ -46,6 +47,10 @@ Status unlink(const std::string& path);  // "remove"
 Status rename(const std::string& from, const std::string& to);  // "rename FROM TO: reason"
 // The path's target as stored; ENAMETOOLONG past PATH_MAX.
 Expected<std::string> readlink(const std::string& path);
+// Starts argv[0] (a full path) with argv in a session of its own, its
+// standard streams on /dev/null, without waiting; the child's id. It outlives
+// the program.
+Expected<pid_t> spawnDetached(const std::vector<std::string>& argv);
 // Whether the effective user may open path for mode (faccessat with AT_EACCESS).
 Status access(const std::string& path, int mode);
 

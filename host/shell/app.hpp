@@ -2,7 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,17 @@ class WindowServices {
 public:
     virtual ~WindowServices() = default;
     virtual void setTitle(const std::string& title) = 0;
+    // Runs script in the page without reading its result; window's thread only.
+    virtual void evaluate(const std::string& /*script*/) {}
+    // Runs fn on the window's thread, in queue order; from any thread.
+    // Without a window there is no other thread to wait for.
+    virtual void post(std::function<void()> fn) { fn(); }
+    // Ends the window's loop after delay without the close question; from
+    // the window's thread.
+    virtual void endLoopAfter(std::chrono::milliseconds /*delay*/) {}
 };
+
+class UpdateChecker;
 
 struct App {
     std::vector<std::string> args;  // command-line paths, absolute and existing at start
@@ -24,6 +37,7 @@ struct App {
     std::string exe;
     bool showTypes = false;
     WindowServices* window = nullptr;
+    std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on
 };
 
 }  // namespace fq

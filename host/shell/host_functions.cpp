@@ -4,6 +4,7 @@
 #include "shell/registration_functions.hpp"
 #include "shell/document_functions.hpp"
 #include "shell/start_functions.hpp"
+#include "shell/update_functions.hpp"
 
 namespace fq {
 namespace {
@@ -57,9 +58,9 @@ HostFunctions makeHostFunctions(App& app) {
         return Json(true);
     });
     f.add<Text, Int>("lkOcr", notAvailable<Text, Int>());
-    f.add<>("lkUpdateState", notAvailable<>());
-    f.add<>("lkCheckUpdate", notAvailable<>());
-    f.add<>("lkInstallUpdate", notAvailable<>());
+    f.add<>("lkUpdateState", [&app]() -> Expected<Json> { return lkUpdateState(app); });
+    f.add<>("lkCheckUpdate", [&app]() -> Expected<Json> { return lkCheckUpdate(app); });
+    f.addLater<>("lkInstallUpdate", [&app](Reply reply) { lkInstallUpdate(app, std::move(reply)); });
     return f;
 }
 

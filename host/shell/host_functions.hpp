@@ -1,7 +1,8 @@
 // The 25 host functions, bound in the page's table order.
 //
 // Answered later, from a background thread (they read files, convert or walk
-// folders): lkLoad, lkRender, lkList, lkSearch. Every other function runs at
+// folders): lkLoad, lkRender, lkList, lkSearch; lkInstallUpdate unpacks on a
+// thread of its own. Every other function runs at
 // once on the window's thread: they are quick, or (lkSave, lkStateSet) their
 // writes must happen in the order the page made them. Answers still reach
 // the page in call order (Bridge).

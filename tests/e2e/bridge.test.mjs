@@ -33,8 +33,7 @@ describe("bridge", () => {
       ["lkSetDirty", ["2"], /./],
       ["lkLoad", [42], /./],
       ["lkOpenExternal", [home.docs], "not available yet"],
-      ["lkUpdateState", [], "not available yet"],
-      ["lkCheckUpdate", [], "not available yet"],
+      ["lkReveal", [home.docs], "not available yet"],
     ];
     for (const [name, args, expected] of cases) {
       const r = await app.call(name, ...args);

@@ -245,7 +245,8 @@ export class App {
     this.log = join(home.root, `driver-${Date.now()}.log`);
   }
 
-  async start({ args = [], cwd = this.home.docs } = {}) {
+  // program: another copy of the program (an installed one) instead of the build's.
+  async start({ args = [], cwd = this.home.docs, program = binary } = {}) {
     await this.home.startBus();
     const port = await freePort();
     const fd = openSync(this.log, "a");
@@ -264,7 +265,7 @@ export class App {
     trace("driver listening");
     const caps = {
       browserName: "folioquill",
-      "webkitgtk:browserOptions": { binary, args },
+      "webkitgtk:browserOptions": { binary: program, args },
     };
     const building = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build();
     this.driver = await withTimeout(building, 60000, "starting the session");

@@ -76,7 +76,7 @@ const recent = installRecent(app);
 const editor = installEditor(app);
 installSearch(app);
 installWelcome(app);
-const update = installUpdate(app);
+const update = installUpdate(app, { saveStateNow: persist.saveNow });
 installKeyboard(app);
 wireGuards();
 wireLinks();
@@ -170,6 +170,7 @@ async function init() {
   }
   setInterval(editor.pollChanges, 2000);
   theme.watchScheme();
+  await update.catchUp();
   document.body.dataset.ready = "1";
 }
 

@@ -127,9 +127,17 @@ TEST(Bridge, LaterFeaturesSayTheyAreNotAvailable) {
     fq::App app;
     const auto f = fq::makeHostFunctions(app);
     for (const char* m : {R"({"name":"lkOpenDialog","args":[]})", R"({"name":"lkOcr","args":["/a.png",1]})",
-                          R"({"name":"lkInstallUpdate","args":[]})"}) {
+                          R"({"name":"lkReveal","args":["/a"]})"}) {
         EXPECT_EQ(answerOf(f, m), "ERR not available yet") << m;
     }
+}
+
+TEST(Bridge, UpdateFunctionsBeforeAnyCheck) {
+    fq::App app;
+    const auto f = fq::makeHostFunctions(app);
+    EXPECT_EQ(answerOf(f, R"({"name":"lkUpdateState","args":[]})"),
+              R"({"checked":false,"current":"","available":false,"ready":false,"installed":false})");
+    EXPECT_EQ(answerOf(f, R"({"name":"lkInstallUpdate","args":[]})"), "ERR no update is ready");
 }
 
 namespace {
