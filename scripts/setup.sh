@@ -14,6 +14,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon
   ripgrep poppler-utils
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng imagemagick exiv2 xclip
 )
 
 missing=()

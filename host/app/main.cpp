@@ -22,6 +22,7 @@
 #include "shell/hand_over.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
+#include "shell/ocr_jobs.hpp"
 #include "shell/page_files.hpp"
 #include "shell/window_size.hpp"
 #include "shell/window_state.hpp"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     WebViewHost& view = **host;
     PlatformWindowServices window(view);
     app.window = &window;
+    OcrJobs ocrJobs(ocrWorkerBeside(app.exe), [&window](int64_t id, std::string record) {
+        window.callPage(ocrDoneScript(id, record));
+    });
+    app.ocr = &ocrJobs;
 
     std::unique_ptr<InstanceListener> listener;
     MainWindowHooks* hooksRef = nullptr;
@@ -159,5 +164,6 @@ int main(int argc, char** argv) {
     pool.shutdown();
     listener.reset();
     app.window = nullptr;
+    app.ocr = nullptr;
     return 0;
 }

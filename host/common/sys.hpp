@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
@@ -64,5 +65,17 @@ Expected<size_t> send(int fd, const void* data, size_t size, const std::string& 
 Expected<UniqueFd> eventFd(const std::string& path);
 // The number of ready descriptors; resumed when interrupted.
 Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs);
+
+// A pipe whose ends close on exec: {read end, write end}.
+Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& what);
+// Starts program (searched nowhere: a path) with argv and envp, standard
+// input from /dev/null, output and error into the given descriptors, every
+// other descriptor closed. "spawn PROGRAM: reason".
+Expected<pid_t> spawn(const std::string& program, char* const argv[], char* const envp[], int outFd, int errFd);
+// Waits for the child; the raw status.
+Expected<int> waitpid(pid_t pid, const std::string& what);
+// The raw status when the child has ended, else -1.
+Expected<int> waitpidNoHang(pid_t pid, const std::string& what);
+Status kill(pid_t pid, int signal, const std::string& what);
 
 }  // namespace fq::sys

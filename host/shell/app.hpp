@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/expected.hpp"
 #include "shell/app_folders.hpp"
 
 namespace fq {
@@ -15,7 +16,13 @@ class WindowServices {
 public:
     virtual ~WindowServices() = default;
     virtual void setTitle(const std::string& title) = 0;
+    // Evaluates script in the page on the window's thread; callable from any thread.
+    virtual void callPage(std::string /*script*/) {}
+    // Puts the picture file on the clipboard (upright, natural size, offered as PNG).
+    virtual Status copyPicture(const std::string& /*path*/) { return fail("no clipboard"); }
 };
+
+class OcrJobs;
 
 struct App {
     std::vector<std::string> args;  // command-line paths, absolute and existing at start
@@ -24,6 +31,7 @@ struct App {
     std::string exe;
     bool showTypes = false;
     WindowServices* window = nullptr;
+    OcrJobs* ocr = nullptr;  // recognitions under way, while the window lives
 };
 
 }  // namespace fq

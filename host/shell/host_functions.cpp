@@ -1,6 +1,7 @@
 #include "shell/host_functions.hpp"
 
 #include "shell/document_functions.hpp"
+#include "shell/picture_functions.hpp"
 #include "shell/start_functions.hpp"
 
 namespace fq {
@@ -49,10 +50,11 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<>("lkTypes", notAvailable<>());
     f.add<List>("lkAssociate", notAvailable<List>());
     f.add<>("lkDefaultApps", notAvailable<>());
-    f.add<Text, Int>("lkOcr", notAvailable<Text, Int>());
+    f.add<Text, Int>("lkOcr", [&app](Text path, Int id) { return lkOcr(app, path, id); });
     f.add<>("lkUpdateState", notAvailable<>());
     f.add<>("lkCheckUpdate", notAvailable<>());
     f.add<>("lkInstallUpdate", notAvailable<>());
+    f.add<Text>("lkCopyImage", [&app](Text path) { return lkCopyImage(app, path); });
     return f;
 }
 
