@@ -93,6 +93,7 @@ describe("pictures", () => {
     }
     assert.fail("no button " + label);
   };
+  const waitNameOnly = (name) => until(`document.querySelector("#tabbar .tab.active .nm").textContent === ${JSON.stringify(name)}`, "shows " + name);
   const waitName = (name) => until(`document.querySelector("#tabbar .tab.active .nm").textContent === ${JSON.stringify(name)} && document.querySelector("${PANE} .imginner img").complete && parseFloat(document.querySelector("${PANE} .imginner").style.width) > 0`, "shows " + name);
 
   it("fits a small picture at 100 %, lists the folder and its position", async () => {
@@ -233,6 +234,27 @@ describe("pictures", () => {
     await clickButton("Analyze image");
     await until(`document.querySelectorAll("${PANE} .ocrline").length >= 4`, "read again", 60000);
     await sleep(200);
-    writeFileSync(join(home.root, "panel.png"), await app.driver.takeScreenshot(), "base64");
+    writeFileSync(process.env.FQ_E2E_SHOTS ? join(process.env.FQ_E2E_SHOTS, "ocr-panel.png") : join(home.root, "panel.png"),
+      await app.driver.takeScreenshot(), "base64");
+  });
+
+  it("the engine taints a canvas drawn from a picture file, so the host copies pictures", async () => {
+    const r = await app.runAsync(`const img = document.querySelector("${PANE} .imginner img");
+      const c = document.createElement("canvas"); c.width = 10; c.height = 10;
+      c.getContext("2d").drawImage(img, 0, 0);
+      try { c.toDataURL("image/png"); return "readable"; } catch (e) { return e.name; }`);
+    assert.equal(r, "SecurityError");
+  });
+
+  it("a picture the web view cannot show leaves the notice, the bar and the panel", async () => {
+    const broken = home.file("album/f-broken.png", "not a picture at all");
+    await app.runAsync(`await window.lk.openPaths([arguments[0]])`, broken);
+    await waitNameOnly("f-broken.png");
+    await until(`(document.querySelector("${PANE} .imgstage .notice") || {}).textContent === "This image could not be shown."`, "the notice");
+    assert.ok(await app.run(`return !!document.querySelector("${PANE} .imgbar") && !!document.querySelector("${PANE} .imgside .imginfo dl")`));
+    // recognition of it answers an error under the heading, never a hung tab
+    await clickButton("Analyze image");
+    const text = await until(`(() => { const e = document.querySelector("${PANE} .ocrbox .empty"); return e && e.textContent !== "Reading the text\u2026" ? e.textContent : null; })()`, "an error", 30000);
+    assert.ok(text.length > 0);
   });
 });
