@@ -14,17 +14,27 @@ const count = 500;
 
 const home = makeHome();
 const crowd = join(home, "crowd");
-const alone = join(home, "alone");
 mkdirSync(crowd);
-mkdirSync(alone);
 const seed = join(home, "seed.jpg");
 execFileSync("convert", ["-size", "2400x1600", "plasma:fractal", "-quality", "85", seed]);
 for (let i = 0; i < count; i++) copyFileSync(seed, join(crowd, `photo-${String(i).padStart(3, "0")}.jpg`));
-copyFileSync(seed, join(alone, "photo-000.jpg"));
+// A folder of its own per round: the engine keeps decoded pictures by address,
+// so each side opens a file it has not shown before.
+const alone = (i) => join(home, `alone-${i}`, "photo-000.jpg");
+for (let i = 0; i < rounds; i++) {
+  mkdirSync(join(home, `alone-${i}`));
+  copyFileSync(seed, alone(i));
+}
 
-// Opens path in a fresh tab, waits for its first paint, then presses "+"
+// Opens path in a fresh tab, waits for its first paint (the picture laid
+// out and the next frame run), then presses "+"
 // (the view's key) and waits for the zoom label to change.
-const timeOpen = (driver, path) =>
+const timeOpen = (driver, path) => timeOpenOnce(driver, path).catch((e) => {
+  // WebKitWebDriver now and then drops a long script; one more try is enough
+  console.error("retrying after:", e.name, e.message);
+  return timeOpenOnce(driver, path);
+});
+const timeOpenOnce = (driver, path) =>
   driver.executeAsyncScript(
     `const [path, done] = arguments;
      (async () => {
@@ -38,7 +48,9 @@ const timeOpen = (driver, path) =>
          if (img && img.complete && img.naturalWidth && parseFloat(img.parentElement.style.width) > 0) break;
          await frame();
        }
-       await frame(); await frame();
+       // the frame that draws the laid-out picture has run
+       await frame();
+       await new Promise((r) => setTimeout(r, 0));
        const painted = performance.now() - t;
        const label = document.querySelectorAll(".pane.active .imgbar .lang")[1];
        const before = label.textContent;
@@ -46,9 +58,16 @@ const timeOpen = (driver, path) =>
        document.dispatchEvent(new KeyboardEvent("keydown", { key: "+", bubbles: true }));
        while (label.textContent === before) await frame();
        const input = performance.now() - k;
-       // the thumbnails of the crowd keep arriving; wait until they are in
+       // the visible thumbnails load after the picture; let them finish, so
+       // that the next round starts on a quiet engine
        while (document.querySelectorAll(".pane.active .thumb").length === 0) await frame();
-       done({ painted, input, thumbs: document.querySelectorAll(".pane.active .thumb").length });
+       const loadedNow = () => Array.from(document.querySelectorAll(".pane.active .thumb img")).filter((i) => i.src && i.complete).length;
+       let loaded = -1;
+       while (loaded !== loadedNow()) {
+         loaded = loadedNow();
+         await new Promise((r) => setTimeout(r, 400));
+       }
+       done({ painted, input, thumbs: document.querySelectorAll(".pane.active .thumb").length, loaded });
      })();`,
     path,
   );
@@ -61,17 +80,28 @@ try {
   const aloneTimes = [];
   let inputs = [];
   let thumbs = 0;
+  let loaded = 0;
   for (let i = 0; i < rounds; i++) {
-    const a = await timeOpen(s.driver, join(alone, "photo-000.jpg"));
-    const c = await timeOpen(s.driver, join(crowd, `photo-${String(100 + i).padStart(3, "0")}.jpg`));
+    // in turns, so neither side always follows the other's leftovers
+    const openAlone = () => timeOpen(s.driver, alone(i));
+    const openCrowd = () => timeOpen(s.driver, join(crowd, `photo-${String(100 + i).padStart(3, "0")}.jpg`));
+    let a, c;
+    if (i % 2) {
+      c = await openCrowd();
+      a = await openAlone();
+    } else {
+      a = await openAlone();
+      c = await openCrowd();
+    }
     aloneTimes.push(a.painted);
     crowdTimes.push(c.painted);
     inputs.push(c.input);
     thumbs = c.thumbs;
+    loaded = c.loaded;
   }
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
   console.log(
-    `first paint in a folder of ${thumbs} pictures: ${median(crowdTimes).toFixed(0)} ms, alone: ${median(aloneTimes).toFixed(0)} ms, ` +
+    `first paint in a folder of ${thumbs} pictures (${loaded} thumbnails loaded): ${median(crowdTimes).toFixed(0)} ms, alone: ${median(aloneTimes).toFixed(0)} ms, ` +
       `ratio ${(median(crowdTimes) / median(aloneTimes)).toFixed(2)}x (goal <= 1.3x); a zoom key during the thumbnails: ${median(inputs).toFixed(0)} ms`,
   );
 } finally {

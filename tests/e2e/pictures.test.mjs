@@ -103,6 +103,9 @@ describe("pictures", () => {
     assert.deepEqual([v.w, v.h, v.zoom, v.pos, v.prev, v.next, v.cur], [400, 300, "100%", "1 of 5", true, false, "a-small.png"]);
     const dims = await app.run(`return Array.from(document.querySelectorAll("${PANE} .imginfo dd")).map((d) => d.textContent)`);
     assert.ok(dims.includes("400 \u00d7 300 px"), JSON.stringify(dims));
+    // the thumbnails load once the picture is drawn; each one's tooltip names its size
+    await until(`Array.from(document.querySelectorAll("${PANE} .thumb img")).every((i) => i.complete && i.naturalWidth > 0)`, "thumbnails drawn");
+    assert.match(await app.run(`return document.querySelector("${PANE} .thumb").title`), /^a-small\.png \u00b7 \d+(\.\d)? KB$/);
   });
 
   it("fits a large picture with 12 px to spare, turns and zooms within bounds", async () => {

@@ -30,6 +30,7 @@ export function installImage({ store, views, commands }, { ocr }) {
     side: old ? old.side !== false : true,
     nat: { w: 0, h: 0 },
     busy: false,
+    shown: false, // the picture has been drawn once; thumbnails may load
     docEl: null,
     els: null,
   });
@@ -132,7 +133,8 @@ export function installImage({ store, views, commands }, { ocr }) {
       }
       siblings.set(doc.id, { dir: doc.dir, list });
     }
-    if (states.get(doc.id) === st && st.els) renderThumbs(doc, st);
+    // before the picture's first paint, showThumbs draws them
+    if (states.get(doc.id) === st && st.els && st.shown) renderThumbs(doc, st);
   }
 
   function siblingIndex(doc) {
@@ -148,13 +150,52 @@ export function installImage({ store, views, commands }, { ocr }) {
     e.next.disabled = index < 0 || index >= list.length - 1;
     e.thumbs.replaceChildren();
     let current = null;
+    if (e.thumbWatch) e.thumbWatch.disconnect();
+    // The engine's own lazy loading counts the window, not the panel that
+    // scrolls, and would decode a whole folder of photos: a source is set
+    // only near the panel's visible part, and only once the picture itself
+    // has been drawn.
+    // One at a time, decoded before it is drawn: a folder of large photos
+    // then never holds up the frames that answer the user.
+    const queue = [];
+    let pumping = false;
+    const pump = async () => {
+      if (pumping) return;
+      pumping = true;
+      while (queue.length && st.els === e && e.thumbWatch === watch) {
+        const img = queue.shift();
+        const shown = new Image();
+        shown.decoding = "async";
+        shown.src = img.dataset.src;
+        try {
+          await shown.decode();
+        } catch {
+          // a picture the engine cannot show: the empty square stays
+        }
+        img.src = img.dataset.src;
+      }
+      pumping = false;
+    };
+    const watch = new IntersectionObserver(
+      (seen) => {
+        for (const s of seen) {
+          if (!s.isIntersecting || !st.shown) continue;
+          queue.push(s.target.querySelector("img"));
+          watch.unobserve(s.target);
+        }
+        pump();
+      },
+      { root: e.side, rootMargin: "200px 0px" },
+    );
+    e.thumbWatch = watch;
     list.forEach((entry, i) => {
       const t = h("div", i === index ? "thumb cur" : "thumb");
       const img = h("img");
       img.loading = "lazy";
       img.decoding = "async";
       img.alt = entry.name;
-      img.src = entry.url;
+      img.dataset.src = entry.url;
+      watch.observe(t);
       t.title = entry.size ? entry.name + " \u00b7 " + fmtSize(entry.size) : entry.name;
       t.append(img, h("span", "nm", entry.name));
       t.addEventListener("click", () => navigateImage(doc.id, entry.path));
@@ -251,18 +292,27 @@ export function installImage({ store, views, commands }, { ocr }) {
     side.append(h("h4", null, "Images in this folder"), thumbs, h("h4", null, "Details"), info, ocrbox);
     root.append(bar, stage, side);
     body.append(root);
-    st.els = { root, stage, box, inner, img, layer, thumbs, info, ocrbox, pos, zoom, prev, next };
+    st.els = { root, stage, box, inner, img, layer, thumbs, info, ocrbox, pos, zoom, prev, next, side, thumbWatch: null };
     prev.disabled = true;
     next.disabled = true;
 
+    // Thumbnails wait for the picture's first paint, so they never delay it.
+    const showThumbs = () => {
+      if (st.shown || !mine()) return;
+      st.shown = true;
+      const now = store.get(id);
+      if (now && siblings.has(id) && st.els) renderThumbs(now, st);
+    };
     img.addEventListener("load", () => {
       if (!mine()) return;
       st.nat = { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
       layout(st);
       renderInfo(store.get(id) || doc, st);
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
     });
     img.addEventListener("error", () => {
       stage.replaceChildren(notice("This image could not be shown."));
+      showThumbs();
     });
     img.src = doc.url;
 
@@ -329,6 +379,7 @@ export function installImage({ store, views, commands }, { ocr }) {
       focusTarget: () => stage,
       destroy() {
         observer.disconnect();
+        if (st.els && st.els.thumbWatch) st.els.thumbWatch.disconnect();
         window.removeEventListener("mousemove", onMove);
         window.removeEventListener("mouseup", onUp);
         if (st.els && st.els.root === root) st.els = null;
