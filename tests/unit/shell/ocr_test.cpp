@@ -156,7 +156,7 @@ TEST(Ocr, BadPicturesAnswerAnErrorFromTheWorker) {
     EXPECT_EQ(ocr(huge)["error"], "the picture is too large to read (12000 \u00d7 11000 pixels)");
 }
 
-TEST(Ocr, MisbehavingWorkersGetTheirDesignedTexts) {
+TEST(Ocr, MisbehavingWorkersGetTheirFailureTexts) {
     TempFolder dir;
     struct Case {
         std::string name;
