@@ -9,9 +9,11 @@
 namespace fq::ocr {
 
 // The longest side the engine is given; larger pictures are reduced first.
-// Screenshots of up to 4K keep their size (small text loses letters when
-// reduced); photos beyond it gain little and cost seconds.
-inline constexpr int kEngineLimit = 4096;
+// Measured with Tesseract 5.3 on one thread: a 4K screenshot of 15 px text
+// reads every line at 3072 px in 6.2 s (11.0 s at full size), but turns to
+// garbage at 2048 px; a 6000 x 4000 photo of a sign reads the same at 3072 px
+// in 4.8 s as at full size in 8.7 s. Screens up to 1440p keep their size.
+inline constexpr int kEngineLimit = 3072;
 
 inline constexpr const char* kNoLanguage =
     "No OCR language is installed. Install Tesseract language data for your language "

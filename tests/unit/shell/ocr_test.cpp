@@ -104,11 +104,11 @@ TEST(Ocr, PictureBeyondTheLimitAnswersInFullSizePixels) {
     TempFolder dir;
     const auto big = dir.path("big.png");
     const auto half = dir.path("half.png");
-    drawPicture(big, 8192, 800, 240, {{2000, 500, "Faraway"}});
+    drawPicture(big, 6144, 600, 180, {{2000, 400, "Faraway"}});
     shell("convert " + quoted(big) + " -resize 50% " + quoted(half));
     const Json full = ocr(big);
     const Json small = ocr(half);
-    EXPECT_EQ(full["width"], 8192);
+    EXPECT_EQ(full["width"], 6144);
     ASSERT_EQ(full["lines"].size(), 1u) << full.dump();
     ASSERT_EQ(small["lines"].size(), 1u) << small.dump();
     for (const char* k : {"x", "y", "w", "h"}) {
