@@ -15,6 +15,7 @@ packages=(
   webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon
   ripgrep poppler-utils
   desktop-file-utils shared-mime-info libglib2.0-bin
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng imagemagick exiv2 xclip
 )
 
 missing=()

@@ -23,6 +23,7 @@
 #include "shell/hand_over.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
+#include "shell/ocr_jobs.hpp"
 #include "shell/update_functions.hpp"
 #include "shell/page_files.hpp"
 #include "shell/window_size.hpp"
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
     // Static: threads of the update check report through it until the process ends.
     static PlatformWindowServices window(view);
     app.window = &window;
+    OcrJobs ocrJobs(ocrWorkerBeside(app.exe), [&window](int64_t id, std::string record) {
+        window.callPage(ocrDoneScript(id, record));
+    });
+    app.ocr = &ocrJobs;
 
     std::unique_ptr<InstanceListener> listener;
     MainWindowHooks* hooksRef = nullptr;
@@ -166,5 +171,6 @@ int main(int argc, char** argv) {
     pool.shutdown();
     listener.reset();
     app.window = nullptr;
+    app.ocr = nullptr;
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/clipboard.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/app.hpp"
 
@@ -21,6 +22,10 @@ public:
             return G_SOURCE_REMOVE;
         }, this);
     }
+    void callPage(std::string script) override {
+        WebViewHost::dispatch([host = &host_, script = std::move(script)] { host->evaluate(script); });
+    }
+    Status copyPicture(const std::string& path) override { return copyPictureFile(path); }
 
 private:
     WebViewHost& host_;

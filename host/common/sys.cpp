@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -272,6 +274,43 @@ int readExecReport(int readFd) {
     while ((n = ::read(readFd, &err, sizeof err)) < 0 && errno == EINTR) {
     }
     return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+Expected<pid_t> spawn(const std::string& program, char* const argv[], char* const envp[], int outFd, int errFd) {
+    posix_spawn_file_actions_t actions;
+    if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) return failSystem("spawn", program, rc);
+    int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = -1;
+    if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return failSystem("spawn", program, rc);
+    return pid;
+}
+
+Expected<int> waitpid(pid_t pid, const std::string& what) {
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid) return status;
+        if (errno != EINTR) return failSystem("waitpid", what, errno);
+    }
+}
+
+Expected<int> waitpidNoHang(pid_t pid, const std::string& what) {
+    for (;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid) return status;
+        if (got == 0) return -1;
+        if (errno != EINTR) return failSystem("waitpid", what, errno);
+    }
+}
+
+Status kill(pid_t pid, int signal, const std::string& what) {
+    if (::kill(pid, signal) != 0) return failSystem("kill", what, errno);
+    return {};
 }
 
 }  // namespace fq::sys

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -85,5 +86,14 @@ Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& name);  // "pipe
 [[noreturn]] void execOrReport(char* const argv[], int reportFd);
 // The errno a child wrote with execOrReport, or 0 when it ran.
 int readExecReport(int readFd);
+// Starts program (searched nowhere: a path) with argv and envp, standard
+// input from /dev/null, output and error into the given descriptors, every
+// other descriptor closed. "spawn PROGRAM: reason".
+Expected<pid_t> spawn(const std::string& program, char* const argv[], char* const envp[], int outFd, int errFd);
+// Waits for the child; the raw status.
+Expected<int> waitpid(pid_t pid, const std::string& what);
+// The raw status when the child has ended, else -1.
+Expected<int> waitpidNoHang(pid_t pid, const std::string& what);
+Status kill(pid_t pid, int signal, const std::string& what);
 
 }  // namespace fq::sys

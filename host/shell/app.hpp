@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/expected.hpp"
 #include "shell/app_folders.hpp"
 
 namespace fq {
@@ -26,9 +27,14 @@ public:
     // Ends the window's loop after delay without the close question; from
     // the window's thread.
     virtual void endLoopAfter(std::chrono::milliseconds /*delay*/) {}
+    // Evaluates script in the page on the window's thread; callable from any thread.
+    virtual void callPage(std::string /*script*/) {}
+    // Puts the picture file on the clipboard (upright, natural size, offered as PNG).
+    virtual Status copyPicture(const std::string& /*path*/) { return fail("no clipboard"); }
 };
 
 class UpdateChecker;
+class OcrJobs;
 
 struct App {
     std::vector<std::string> args;  // command-line paths, absolute and existing at start
@@ -38,6 +44,7 @@ struct App {
     bool showTypes = false;
     WindowServices* window = nullptr;
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on
+    OcrJobs* ocr = nullptr;  // recognitions under way, while the window lives
 };
 
 }  // namespace fq

@@ -3,6 +3,7 @@
 #include "registration/default_apps.hpp"
 #include "shell/registration_functions.hpp"
 #include "shell/document_functions.hpp"
+#include "shell/picture_functions.hpp"
 #include "shell/start_functions.hpp"
 #include "shell/update_functions.hpp"
 
@@ -57,10 +58,11 @@ HostFunctions makeHostFunctions(App& app) {
         if (auto st = openDefaultApps(); !st) return fail(st.error());
         return Json(true);
     });
-    f.add<Text, Int>("lkOcr", notAvailable<Text, Int>());
+    f.add<Text, Int>("lkOcr", [&app](Text path, Int id) { return lkOcr(app, path, id); });
     f.add<>("lkUpdateState", [&app]() -> Expected<Json> { return lkUpdateState(app); });
     f.add<>("lkCheckUpdate", [&app]() -> Expected<Json> { return lkCheckUpdate(app); });
     f.addLater<>("lkInstallUpdate", [&app](Reply reply) { lkInstallUpdate(app, std::move(reply)); });
+    f.add<Text>("lkCopyImage", [&app](Text path) { return lkCopyImage(app, path); });
     return f;
 }
 

@@ -1,4 +1,5 @@
-// The 25 host functions, bound in the page's table order.
+// The host functions, bound in the page's table order (lkCopyImage last:
+// the page cannot read a picture file's pixels, so the host copies it).
 //
 // Answered later, from a background thread (they read files, convert or walk
 // folders): lkLoad, lkRender, lkList, lkSearch; lkInstallUpdate unpacks on a

@@ -8,6 +8,7 @@ set(allowed_registration common core documents registration)
 set(allowed_update    common core documents update)
 set(allowed_shell     common core convert documents registration update shell)
 set(allowed_platform  common platform)
+set(allowed_ocr       common ocr)
 set(allowed_app       common core convert documents registration update shell platform app)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${HOST} ${HOST}/*)

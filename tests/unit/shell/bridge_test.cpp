@@ -99,7 +99,7 @@ TEST(Bridge, TheTwentyFiveFunctionsInTableOrder) {
                                         "lkConfirm", "lkLoad", "lkMod", "lkRender", "lkSave", "lkList", "lkSearch",
                                         "lkStateGet", "lkStateSet", "lkOpenExternal", "lkReveal", "lkSetDirty",
                                         "lkSetTitle", "lkTypes", "lkAssociate", "lkDefaultApps", "lkOcr",
-                                        "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate"}));
+                                        "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate", "lkCopyImage"}));
 }
 
 TEST(Bridge, SetDirtyReplacesWrapsAndRejectsFractions) {
@@ -126,8 +126,7 @@ TEST(Bridge, SetDirtyReplacesWrapsAndRejectsFractions) {
 TEST(Bridge, LaterFeaturesSayTheyAreNotAvailable) {
     fq::App app;
     const auto f = fq::makeHostFunctions(app);
-    for (const char* m : {R"({"name":"lkOpenDialog","args":[]})", R"({"name":"lkOcr","args":["/a.png",1]})",
-                          R"({"name":"lkReveal","args":["/a"]})"}) {
+    for (const char* m : {R"({"name":"lkOpenDialog","args":[]})", R"({"name":"lkReveal","args":["/a"]})"}) {
         EXPECT_EQ(answerOf(f, m), "ERR not available yet") << m;
     }
 }

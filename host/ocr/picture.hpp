@@ -1,0 +1,36 @@
+// Reading a picture for recognition: decoded by GdkPixbuf (which applies the
+// EXIF orientation), else by Leptonica; reduced to fit the engine's limit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/expected.hpp"
+
+struct Pix;
+
+namespace fq::ocr {
+
+struct PixDeleter {
+    void operator()(Pix* pix) const;
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+struct Picture {
+    PixPtr pix;           // 32-bit, upright, transparency laid on white
+    double width = 0;     // full size after orientation
+    double height = 0;
+    double scale = 1.0;   // pix pixels per full-size pixel, at most 1
+};
+
+// Pictures with more pixels than this are refused rather than decoded.
+inline constexpr double kMaxPicturePixels = 120e6;
+
+// The picture at path, no side longer than limit. Errors: the decoders' own
+// texts, or "the picture is too large to read (W × H pixels)".
+Expected<Picture> readPicture(const std::string& path, int limit);
+
+// The scale that brings the longer side of w × h down to limit, else 1.
+double reductionFor(double w, double h, int limit);
+
+}  // namespace fq::ocr
