@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
         fatal("could not write the page files: " + st.error());
     }
     app.exe = executablePath();
+    // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
+    if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
+        app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
+    }
 
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class

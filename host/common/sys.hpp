@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
+#include <utility>
+#include <vector>
 
 #include "common/dir_handle.hpp"
 #include "common/expected.hpp"
@@ -64,5 +66,18 @@ Expected<size_t> send(int fd, const void* data, size_t size, const std::string& 
 Expected<UniqueFd> eventFd(const std::string& path);
 // The number of ready descriptors; resumed when interrupted.
 Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs);
+
+// Child processes. Both ends close on exec; what names them in errors is what.
+Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& what);  // read end, write end
+Expected<std::pair<UniqueFd, UniqueFd>> socketPair(const std::string& what);
+// Sends what fits now without raising SIGPIPE; 0 when nothing fits.
+Expected<size_t> sendSome(int fd, const void* data, size_t size, const std::string& path);
+Status shutdownWrite(int fd, const std::string& path);
+// Starts program with args (args[0] included) and the given descriptors as its
+// standard input and output; standard error is inherited. "spawn PROGRAM: reason".
+Expected<pid_t> spawn(const std::string& program, const std::vector<std::string>& args, int in, int out);
+Status kill(pid_t pid, int signal);
+// Waits for the child's end; answers its wait status.
+Expected<int> waitPid(pid_t pid);
 
 }  // namespace fq::sys

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/markdown_worker.hpp"
 #include "shell/app_folders.hpp"
 
 namespace fq {
@@ -22,6 +23,7 @@ struct App {
     AppFolders folders;
     std::atomic<int32_t> dirty{0};  // tabs with unsaved changes, as the page last said
     std::string exe;
+    MarkdownRenderer renderer;  // in this process until main names the helper
     bool showTypes = false;
     WindowServices* window = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "shell/document_functions.hpp"
 
-#include "convert/markdown.hpp"
 #include "core/paths.hpp"
 #include "documents/list.hpp"
 #include "documents/load.hpp"
@@ -46,9 +45,9 @@ private:
 
 }  // namespace
 
-Expected<Json> lkLoad(std::string_view path) {
+Expected<Json> lkLoad(std::string_view path, const MarkdownRenderer& renderer) {
     auto clean = TRY(cleanAbs(path));
-    auto info = TRY(loadFile(clean));
+    auto info = TRY(loadFile(clean, renderer));
     return toJson(info);
 }
 
@@ -57,10 +56,10 @@ Expected<Json> lkMod(std::string_view path) {
     return Json(modOf(clean));
 }
 
-Expected<Json> lkRender(std::string_view markdown, std::string_view path) {
+Expected<Json> lkRender(std::string_view markdown, std::string_view path, const MarkdownRenderer& renderer) {
     std::string folder;
     if (Expected<std::string> cleaned = cleanAbs(path)) folder = dirName(*cleaned);
-    return Json(renderMarkdown(markdown, folder));
+    return Json(TRY(renderer.render(markdown, folder)));
 }
 
 Expected<Json> lkSave(const std::string& backupsDir, std::string_view path, std::string_view content,

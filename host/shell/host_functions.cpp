@@ -25,9 +25,9 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<>("lkFolderDialog", notAvailable<>());
     f.add<Text>("lkSaveAsDialog", notAvailable<Text>());
     f.add<Text, Text, Text>("lkConfirm", notAvailable<Text, Text, Text>());
-    f.addLong<Text>("lkLoad", [](Text path) { return lkLoad(path); });
+    f.addLong<Text>("lkLoad", [&app](Text path) { return lkLoad(path, app.renderer); });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
-    f.addLong<Text, Text>("lkRender", [](Text md, Text path) { return lkRender(md, path); });
+    f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {
         return lkSave(app.folders.backupsDir(), path, content, mod, force);
     });
