@@ -1,5 +1,6 @@
 #include "shell/host_functions.hpp"
 
+#include "shell/dialog_functions.hpp"
 #include "shell/document_functions.hpp"
 #include "shell/start_functions.hpp"
 
@@ -21,10 +22,12 @@ HostFunctions makeHostFunctions(App& app) {
     HostFunctions f;
     f.add<>("lkArgs", [&app]() -> Expected<Json> { return lkArgs(app); });
     f.add<>("lkInfo", [&app]() -> Expected<Json> { return lkInfo(app); });
-    f.add<>("lkOpenDialog", notAvailable<>());
-    f.add<>("lkFolderDialog", notAvailable<>());
-    f.add<Text>("lkSaveAsDialog", notAvailable<Text>());
-    f.add<Text, Text, Text>("lkConfirm", notAvailable<Text, Text, Text>());
+    f.addLater<>("lkOpenDialog", [&app](Reply r) { lkOpenDialog(app, std::move(r)); });
+    f.addLater<>("lkFolderDialog", [&app](Reply r) { lkFolderDialog(app, std::move(r)); });
+    f.addLater<Text>("lkSaveAsDialog", [&app](Reply r, Text p) { lkSaveAsDialog(app, std::move(r), p); });
+    f.addLater<Text, Text, Text>("lkConfirm", [&app](Reply r, Text m, Text ok, Text cancel) {
+        lkConfirm(app, std::move(r), m, ok, cancel);
+    });
     f.addLong<Text>("lkLoad", [&app](Text path) { return lkLoad(path, app.renderer); });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
     f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });
@@ -35,8 +38,8 @@ HostFunctions makeHostFunctions(App& app) {
     f.addLong<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
     f.add<>("lkStateGet", [&app]() -> Expected<Json> { return lkStateGet(app.folders.cfgDir); });
     f.add<Json>("lkStateSet", [&app](Json state) { return lkStateSet(app.folders.cfgDir, state); });
-    f.add<Text>("lkOpenExternal", notAvailable<Text>());
-    f.add<Text>("lkReveal", notAvailable<Text>());
+    f.addLater<Text>("lkOpenExternal", [&app](Reply r, Text t) { lkOpenExternal(app, std::move(r), t); });
+    f.addLater<Text>("lkReveal", [&app](Reply r, Text p) { lkReveal(app, std::move(r), p); });
     f.add<Int>("lkSetDirty", [&app](Int count) -> Expected<Json> {
         app.dirty.exchange(static_cast<int32_t>(static_cast<uint32_t>(count)));
         return Json(true);
