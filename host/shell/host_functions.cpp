@@ -28,7 +28,7 @@ HostFunctions makeHostFunctions(App& app) {
     f.addLater<Text, Text, Text>("lkConfirm", [&app](Reply r, Text m, Text ok, Text cancel) {
         lkConfirm(app, std::move(r), m, ok, cancel);
     });
-    f.addLong<Text>("lkLoad", [&app](Text path) { return lkLoad(path, app.renderer); });
+    f.addLong<Text>("lkLoad", [&app](Text path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
     f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {
@@ -56,6 +56,10 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<>("lkUpdateState", notAvailable<>());
     f.add<>("lkCheckUpdate", notAvailable<>());
     f.add<>("lkInstallUpdate", notAvailable<>());
+    // Beyond the designed 25: unsaved text kept against crashes (see lkRecovery).
+    f.add<Text, Json>("lkRecovery", [&app](Text path, Json text) {
+        return lkRecovery(app.folders.recoveryDir(), path, text);
+    });
     return f;
 }
 

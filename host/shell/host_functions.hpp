@@ -1,4 +1,8 @@
-// The 25 host functions, bound in the page's table order.
+// The 25 host functions, bound in the page's table order, and lkRecovery
+// (path, text or null), which keeps a dirty document's unsaved text in the
+// recovery folder beside the backups, or forgets it; lkLoad then answers
+// that text as "recovered". The dialogs, lkOpenExternal and lkReveal answer
+// on an event of their own (shell/dialog_functions.hpp).
 //
 // Answered later, from a background thread (they read files, convert or walk
 // folders): lkLoad, lkRender, lkList, lkSearch. Every other function runs at
