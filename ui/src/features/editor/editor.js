@@ -273,10 +273,20 @@ export function installEditor({ store, settings, commands, views }) {
     const now = store.get(doc.id);
     if (!latest() || !now) return false;
     hideChanged(doc.id);
+    // the view is built anew at the position it had
+    const body = document.querySelector('#content .pane[data-id="' + doc.id + '"] .body');
+    const top = body ? body.scrollTop : 0;
+    if (now.mode === "view") store.update(doc.id, { scroll: top }, { quiet: true });
     const patch = reloadPatch(now, info);
     delete patch.recovered;
     if (!now.dirty) patch.editorText = now.mode === "edit" ? (patch.content ?? "") : null;
     store.update(doc.id, patch);
+    if (now.mode === "view") {
+      requestAnimationFrame(() => {
+        const fresh = document.querySelector('#content .pane[data-id="' + doc.id + '"] .body');
+        if (fresh && store.get(doc.id)) fresh.scrollTop = top;
+      });
+    }
     return true;
   }
 
