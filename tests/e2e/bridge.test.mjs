@@ -32,7 +32,7 @@ describe("bridge", () => {
       ["lkSetDirty", [1.5], /1\.5/],
       ["lkSetDirty", ["2"], /./],
       ["lkLoad", [42], /./],
-      ["lkOpenExternal", [home.docs], "not available yet"],
+      ["lkOpenExternal", ["docs/x.md"], "not an absolute path: docs/x.md"],
       ["lkTypes", [], "not available yet"],
       ["lkCheckUpdate", [], "not available yet"],
     ];
