@@ -8,11 +8,11 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { join } from "node:path";
 import { Home, launch, sleep, Key } from "./harness.mjs";
 
-// The program's question box (a separate window titled "Folioquill").
-async function questionBox(app, timeout = 5000) {
+// A dialog of the program, found by its title (the question box is "Folioquill").
+async function questionBox(app, timeout = 5000, title = "^Folioquill$") {
   const end = Date.now() + timeout;
   while (Date.now() < end) {
-    const r = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "^Folioquill$"], {
+    const r = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", title], {
       encoding: "utf8",
     });
     const id = r.stdout.trim().split("\n").filter(Boolean)[0];
@@ -27,6 +27,23 @@ async function answerBox(app, key) {
   execFileSync("xdotool", ["windowfocus", "--sync", id]);
   await sleep(200);
   execFileSync("xdotool", ["key", "--window", id, key]);
+}
+
+// Types into a file dialog as a user does: focus, Ctrl+L or select all, the path, Enter.
+async function chooseInDialog(app, title, path, { location = true } = {}) {
+  const id = await questionBox(app, 8000, title);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(500);
+  if (path === null) {
+    execFileSync("xdotool", ["key", "Escape"]);
+    return;
+  }
+  // In the open dialog a leading "/" opens the location entry by itself.
+  if (!location) execFileSync("xdotool", ["key", "ctrl+a"]);
+  await sleep(200);
+  execFileSync("xdotool", ["type", "--delay", "20", path]);
+  await sleep(800);
+  execFileSync("xdotool", ["key", "Return"]);
 }
 
 const tabState = (app) =>
@@ -168,6 +185,38 @@ describe("editing", () => {
     const esc = app.call("lkConfirm", "Sure?", "Yes", "No");
     await answerBox(app, "Escape");
     assert.deepEqual(await esc, { ok: true, value: false });
+    await app.quit();
+  });
+
+  it("opens through Ctrl+O, cancels quietly, saves as a new name and creates notes.md with Ctrl+N", async () => {
+    const a = home.file("a.md", "# A\n");
+    const b = home.file("b.md", "# B\n");
+    app = await launch(home, { args: [a] });
+    await app.press("o", Key.CONTROL);
+    await chooseInDialog(app, "^Open documents$", null);
+    await sleep(800);
+    assert.equal((await app.tabs()).length, 1);
+    assert.ok(await app.run(`return document.getElementById("toast").classList.contains("hidden") || !document.getElementById("toast").classList.contains("err")`));
+    await app.press("o", Key.CONTROL);
+    await chooseInDialog(app, "^Open documents$", b);
+    await until(async () => (await app.activeName()) === "b.md", 6000, "b.md open");
+
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "more");
+    await app.press("s", Key.CONTROL, Key.SHIFT);
+    const copy = join(home.docs, "copy.md");
+    await chooseInDialog(app, "^Save as$", copy, { location: false });
+    await until(async () => (await app.activeName()) === "copy.md", 6000, "the saved copy");
+    assert.equal(readFileSync(copy, "utf8"), "# B\nmore");
+    assert.equal(readFileSync(b, "utf8"), "# B\n");
+    assert.equal((await tabState(app)).dirty, false);
+
+    await app.press("n", Key.CONTROL);
+    await chooseInDialog(app, "^Save as$", join(home.docs, "notes"), { location: false });
+    await until(async () => (await app.activeName()) === "notes.md", 6000, "notes.md");
+    assert.equal(readFileSync(join(home.docs, "notes.md"), "utf8"), "# notes\n\n");
+    assert.ok(await app.run(`return !!document.querySelector(".pane.active .editor textarea")`));
     await app.quit();
   });
 });
