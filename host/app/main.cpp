@@ -13,6 +13,7 @@
 #include "app/forwarded_requests.hpp"
 #include "app/window_services.hpp"
 #include "core/paths.hpp"
+#include "documents/recovery.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/web_view_host.hpp"
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
         fatal("could not write the page files: " + st.error());
     }
     app.exe = executablePath();
+    // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
+    if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
+        app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
+    }
 
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
@@ -117,7 +122,13 @@ int main(int argc, char** argv) {
         if (record) (void)saveWindowState(app.folders.cfgDir, *record);
     };
     MainWindowHooks hooks(view.window(), {
-        .mayClose = [&view] { return app.dirty.load() <= 0 || askCloseAnyway(view.window()); },
+        .mayClose = [&view] {
+            if (app.dirty.load() <= 0) return true;
+            if (!askCloseAnyway(view.window())) return false;
+            // "Close anyway" gives the unsaved edits up.
+            dropAllUnsaved(app.folders.recoveryDir());
+            return true;
+        },
         .closing = savePlacement,
         .closeActiveTab = [&view] { view.evaluate("window.lk && window.lk.closeActive()"); },
         .activated = [&listener] { if (listener) listener->touch(); },

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/clipboard.hpp"
+#include "platform/dialogs.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/app.hpp"
 
@@ -27,7 +28,31 @@ public:
     }
     Status copyPicture(const std::string& path) override { return copyPictureFile(path); }
 
+    void openDialog(const std::vector<DialogFilter>& filters, Done<std::vector<std::string>> done) override {
+        showOpenDialog(host_.window(), "Open documents", specs(filters), std::move(done));
+    }
+    void folderDialog(Done<std::string> done) override {
+        showFolderDialog(host_.window(), "Open folder", std::move(done));
+    }
+    void saveDialog(const SaveProposal& proposal, const std::vector<DialogFilter>& filters,
+                    Done<std::string> done) override {
+        showSaveDialog(host_.window(), "Save as", proposal.folder, proposal.name, specs(filters), std::move(done));
+    }
+    void confirm(const std::string& message, const std::string& ok, const std::string& cancel,
+                 Done<bool> done) override {
+        askQuestion(host_.window(), message, ok, cancel, std::move(done));
+    }
+    bool isProgramType(const std::string& path) override { return contentTypeIsProgram(path); }
+    Status openDefault(const std::string& uri) override { return launchDefault(uri); }
+    void reveal(const std::string& path, Done<bool> done) override { showInFileManager(path, std::move(done)); }
+
 private:
+    static std::vector<FileFilterSpec> specs(const std::vector<DialogFilter>& filters) {
+        std::vector<FileFilterSpec> out;
+        for (const auto& f : filters) out.push_back({f.name, f.patterns});
+        return out;
+    }
+
     WebViewHost& host_;
 };
 

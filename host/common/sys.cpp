@@ -290,6 +290,41 @@ Expected<pid_t> spawn(const std::string& program, char* const argv[], char* cons
     return pid;
 }
 
+Expected<std::pair<UniqueFd, UniqueFd>> socketPair(const std::string& what) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return failSystem("socketpair", what, errno);
+    return std::make_pair(UniqueFd(fds[0]), UniqueFd(fds[1]));
+}
+
+Expected<size_t> sendSome(int fd, const void* data, size_t size, const std::string& path) {
+    for (;;) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return size_t{0};
+        if (errno != EINTR) return failSystem("send", path, errno);
+    }
+}
+
+Status shutdownWrite(int fd, const std::string& path) {
+    if (::shutdown(fd, SHUT_WR) != 0) return failSystem("shutdown", path, errno);
+    return {};
+}
+
+Expected<pid_t> spawn(const std::string& program, const std::vector<std::string>& args, int in, int out) {
+    posix_spawn_file_actions_t actions;
+    if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) return failSystem("spawn", program, rc);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return failSystem("spawn", program, rc);
+    return pid;
+}
+
 Expected<int> waitpid(pid_t pid, const std::string& what) {
     for (;;) {
         int status = 0;
@@ -311,6 +346,19 @@ Expected<int> waitpidNoHang(pid_t pid, const std::string& what) {
 Status kill(pid_t pid, int signal, const std::string& what) {
     if (::kill(pid, signal) != 0) return failSystem("kill", what, errno);
     return {};
+}
+
+Status kill(pid_t pid, int signal) {
+    if (::kill(pid, signal) != 0) return failSystem("kill", std::to_string(pid), errno);
+    return {};
+}
+
+Expected<int> waitPid(pid_t pid) {
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid) return status;
+        if (errno != EINTR) return failSystem("waitpid", std::to_string(pid), errno);
+    }
 }
 
 }  // namespace fq::sys

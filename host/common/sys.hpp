@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <spawn.h>
 #include <utility>
+#include <vector>
 
 #include "common/dir_handle.hpp"
 #include "common/expected.hpp"
@@ -95,5 +96,16 @@ Expected<int> waitpid(pid_t pid, const std::string& what);
 // The raw status when the child has ended, else -1.
 Expected<int> waitpidNoHang(pid_t pid, const std::string& what);
 Status kill(pid_t pid, int signal, const std::string& what);
+// Child processes. Both ends close on exec; what names them in errors is what.
+Expected<std::pair<UniqueFd, UniqueFd>> socketPair(const std::string& what);
+// Sends what fits now without raising SIGPIPE; 0 when nothing fits.
+Expected<size_t> sendSome(int fd, const void* data, size_t size, const std::string& path);
+Status shutdownWrite(int fd, const std::string& path);
+// Starts program with args (args[0] included) and the given descriptors as its
+// standard input and output; standard error is inherited. "spawn PROGRAM: reason".
+Expected<pid_t> spawn(const std::string& program, const std::vector<std::string>& args, int in, int out);
+Status kill(pid_t pid, int signal);
+// Waits for the child's end; answers its wait status.
+Expected<int> waitPid(pid_t pid);
 
 }  // namespace fq::sys

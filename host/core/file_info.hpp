@@ -27,6 +27,7 @@ struct FileInfo {
     bool editable = false;
     std::string content;  // md, text, html
     std::string html;     // md
+    std::string notice;   // md that could not be rendered: why it shows as plain text
     std::string text;     // docx
     std::vector<KV> exif;                   // image
     std::optional<std::array<double, 2>> gps;  // image: latitude, longitude

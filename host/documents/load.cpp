@@ -7,7 +7,6 @@
 #include "common/sys.hpp"
 #include "convert/docx.hpp"
 #include "convert/exif.hpp"
-#include "convert/markdown.hpp"
 #include "core/kinds.hpp"
 #include "core/paths.hpp"
 
@@ -43,7 +42,7 @@ Expected<std::string> readText(const std::string& path) {
 
 }  // namespace
 
-Expected<FileInfo> loadFile(const std::string& path) {
+Expected<FileInfo> loadFile(const std::string& path, const MarkdownRenderer& renderer) {
     auto found = sys::stat(path);
     if (!found) return fail("file not found: " + path);
     const struct stat& st = *found;
@@ -66,7 +65,14 @@ Expected<FileInfo> loadFile(const std::string& path) {
         if (!content) return fail(content.error());
         info.content = std::move(*content);
         info.editable = true;
-        if (info.kind == "md") info.html = renderMarkdown(info.content, info.dir);
+        if (info.kind == "md") {
+            auto html = renderer.render(info.content, info.dir);
+            if (html) {
+                info.html = std::move(*html);
+            } else {
+                info.notice = html.error();
+            }
+        }
     } else if (info.kind == "docx") {
         auto text = docxText(path);
         info.text = text ? std::move(*text) : "Could not read this document: " + text.error();

@@ -10,13 +10,23 @@
 #include <vector>
 
 #include "common/expected.hpp"
+#include "convert/markdown_worker.hpp"
 #include "shell/app_folders.hpp"
+#include "shell/dialog_rules.hpp"
 
 namespace fq {
 
+inline constexpr const char* kNoDialogs = "this window cannot show dialogs";
+
 // What host functions need from the window; the GTK layer implements it.
+// Dialogs are modal to the window and answer through done, exactly once, on
+// the window's thread, after the call has returned; a cancelled dialog
+// answers its empty value, never an error.
 class WindowServices {
 public:
+    template <class T>
+    using Done = std::function<void(Expected<T>)>;
+
     virtual ~WindowServices() = default;
     virtual void setTitle(const std::string& title) = 0;
     // Runs script in the page without reading its result; window's thread only.
@@ -31,6 +41,44 @@ public:
     virtual void callPage(std::string /*script*/) {}
     // Puts the picture file on the clipboard (upright, natural size, offered as PNG).
     virtual Status copyPicture(const std::string& /*path*/) { return fail("no clipboard"); }
+    // "Open documents": several existing files, the given filters.
+    virtual void openDialog(const std::vector<DialogFilter>& filters, Done<std::vector<std::string>> done) {
+        (void)filters;
+        done(fail(kNoDialogs));
+    }
+    // "Open folder": one existing folder.
+    virtual void folderDialog(Done<std::string> done) { done(fail(kNoDialogs)); }
+    // "Save as", asking before it overwrites.
+    virtual void saveDialog(const SaveProposal& proposal, const std::vector<DialogFilter>& filters,
+                            Done<std::string> done) {
+        (void)proposal;
+        (void)filters;
+        done(fail(kNoDialogs));
+    }
+    // Titled "Folioquill", a question icon, ok (the default) and cancel;
+    // Esc and the close box answer false.
+    virtual void confirm(const std::string& message, const std::string& ok, const std::string& cancel,
+                         Done<bool> done) {
+        (void)message;
+        (void)ok;
+        (void)cancel;
+        done(fail(kNoDialogs));
+    }
+    // Whether the content type guessed for the file is a program, script or launcher.
+    virtual bool isProgramType(const std::string& path) {
+        (void)path;
+        return true;  // unknown counts as a program
+    }
+    // Opens a URI with its default application.
+    virtual Status openDefault(const std::string& uri) {
+        (void)uri;
+        return fail(kNoDialogs);
+    }
+    // Shows the item selected in the file manager, else opens its folder.
+    virtual void reveal(const std::string& path, Done<bool> done) {
+        (void)path;
+        done(fail(kNoDialogs));
+    }
 };
 
 class UpdateChecker;
@@ -41,6 +89,7 @@ struct App {
     AppFolders folders;
     std::atomic<int32_t> dirty{0};  // tabs with unsaved changes, as the page last said
     std::string exe;
+    MarkdownRenderer renderer;  // in this process until main names the helper
     bool showTypes = false;
     WindowServices* window = nullptr;
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on

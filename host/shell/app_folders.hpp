@@ -14,6 +14,7 @@ struct AppFolders {
     std::string dataDir;   // localDir/data: the web view's profile
     std::string cfgDir;    // <config base>/Folioquill
     std::string backupsDir() const { return cfgDir + "/backups"; }
+    std::string recoveryDir() const { return cfgDir + "/recovery"; }
     std::string updatesDir() const { return localDir + "/updates"; }
 };
 

@@ -1,9 +1,9 @@
 #include "shell/document_functions.hpp"
 
-#include "convert/markdown.hpp"
 #include "core/paths.hpp"
 #include "documents/list.hpp"
 #include "documents/load.hpp"
+#include "documents/recovery.hpp"
 #include "documents/save.hpp"
 #include "documents/search.hpp"
 #include "shell/page_json.hpp"
@@ -46,10 +46,26 @@ private:
 
 }  // namespace
 
-Expected<Json> lkLoad(std::string_view path) {
+Expected<Json> lkLoad(std::string_view path, const MarkdownRenderer& renderer, const std::string& recoveryDir) {
     auto clean = TRY(cleanAbs(path));
-    auto info = TRY(loadFile(clean));
-    return toJson(info);
+    auto info = TRY(loadFile(clean, renderer));
+    Json j = toJson(info);
+    if (!recoveryDir.empty() && info.editable) {
+        if (auto kept = keptUnsaved(recoveryDir, clean)) j["recovered"] = std::move(*kept);
+    }
+    return j;
+}
+
+Expected<Json> lkRecovery(const std::string& recoveryDir, std::string_view path, const Json& text) {
+    auto clean = TRY(cleanAbs(path));
+    if (text.is_null()) {
+        TRY(dropUnsaved(recoveryDir, clean));
+    } else if (text.is_string()) {
+        TRY(keepUnsaved(recoveryDir, clean, text.get<std::string>()));
+    } else {
+        return fail("text must be text or null");
+    }
+    return Json(true);
 }
 
 Expected<Json> lkMod(std::string_view path) {
@@ -57,10 +73,10 @@ Expected<Json> lkMod(std::string_view path) {
     return Json(modOf(clean));
 }
 
-Expected<Json> lkRender(std::string_view markdown, std::string_view path) {
+Expected<Json> lkRender(std::string_view markdown, std::string_view path, const MarkdownRenderer& renderer) {
     std::string folder;
     if (Expected<std::string> cleaned = cleanAbs(path)) folder = dirName(*cleaned);
-    return Json(renderMarkdown(markdown, folder));
+    return Json(TRY(renderer.render(markdown, folder)));
 }
 
 Expected<Json> lkSave(const std::string& backupsDir, std::string_view path, std::string_view content,

@@ -8,15 +8,24 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "convert/markdown_worker.hpp"
 
 namespace fq {
 
 // The document's record (see toJson(FileInfo)).
-Expected<nlohmann::ordered_json> lkLoad(std::string_view path);
+// With recoveryDir, the text kept unsaved for it comes as "recovered".
+Expected<nlohmann::ordered_json> lkLoad(std::string_view path, const MarkdownRenderer& renderer = MarkdownRenderer(),
+                                        const std::string& recoveryDir = {});
+// Keeps text (a JSON string) as the document's unsaved text, or forgets it
+// (null). Answers true. Errors: cleanAbs's, "text must be text or null", and
+// the write's.
+Expected<nlohmann::ordered_json> lkRecovery(const std::string& recoveryDir, std::string_view path,
+                                            const nlohmann::ordered_json& text);
 // The modification time, or "" for a file that cannot be read.
 Expected<nlohmann::ordered_json> lkMod(std::string_view path);
-// Always answers the HTML text; path is the document's, for its folder.
-Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path);
+// The HTML text; path is the document's, for its folder. Errors: the renderer's.
+Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path,
+                                          const MarkdownRenderer& renderer = MarkdownRenderer());
 // {"conflict":bool,"file":record}; backupsDir is the application's backups folder.
 Expected<nlohmann::ordered_json> lkSave(const std::string& backupsDir, std::string_view path,
                                         std::string_view content, std::string_view mod, bool force);

@@ -2,6 +2,7 @@
 
 #include "registration/default_apps.hpp"
 #include "shell/registration_functions.hpp"
+#include "shell/dialog_functions.hpp"
 #include "shell/document_functions.hpp"
 #include "shell/picture_functions.hpp"
 #include "shell/start_functions.hpp"
@@ -14,24 +15,21 @@ using Text = std::string;
 using List = std::vector<std::string>;
 using Int = int64_t;
 
-template <class... A>
-std::function<Expected<Json>(A...)> notAvailable() {
-    return [](A...) -> Expected<Json> { return fail(kNotAvailable); };
-}
-
 }  // namespace
 
 HostFunctions makeHostFunctions(App& app) {
     HostFunctions f;
     f.add<>("lkArgs", [&app]() -> Expected<Json> { return lkArgs(app); });
     f.add<>("lkInfo", [&app]() -> Expected<Json> { return lkInfo(app); });
-    f.add<>("lkOpenDialog", notAvailable<>());
-    f.add<>("lkFolderDialog", notAvailable<>());
-    f.add<Text>("lkSaveAsDialog", notAvailable<Text>());
-    f.add<Text, Text, Text>("lkConfirm", notAvailable<Text, Text, Text>());
-    f.addLong<Text>("lkLoad", [](Text path) { return lkLoad(path); });
+    f.addLater<>("lkOpenDialog", [&app](Reply r) { lkOpenDialog(app, std::move(r)); });
+    f.addLater<>("lkFolderDialog", [&app](Reply r) { lkFolderDialog(app, std::move(r)); });
+    f.addLater<Text>("lkSaveAsDialog", [&app](Reply r, Text p) { lkSaveAsDialog(app, std::move(r), p); });
+    f.addLater<Text, Text, Text>("lkConfirm", [&app](Reply r, Text m, Text ok, Text cancel) {
+        lkConfirm(app, std::move(r), m, ok, cancel);
+    });
+    f.addLong<Text>("lkLoad", [&app](Text path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
-    f.addLong<Text, Text>("lkRender", [](Text md, Text path) { return lkRender(md, path); });
+    f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {
         return lkSave(app.folders.backupsDir(), path, content, mod, force);
     });
@@ -39,8 +37,8 @@ HostFunctions makeHostFunctions(App& app) {
     f.addLong<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
     f.add<>("lkStateGet", [&app]() -> Expected<Json> { return lkStateGet(app.folders.cfgDir); });
     f.add<Json>("lkStateSet", [&app](Json state) { return lkStateSet(app.folders.cfgDir, state); });
-    f.add<Text>("lkOpenExternal", notAvailable<Text>());
-    f.add<Text>("lkReveal", notAvailable<Text>());
+    f.addLater<Text>("lkOpenExternal", [&app](Reply r, Text t) { lkOpenExternal(app, std::move(r), t); });
+    f.addLater<Text>("lkReveal", [&app](Reply r, Text p) { lkReveal(app, std::move(r), p); });
     f.add<Int>("lkSetDirty", [&app](Int count) -> Expected<Json> {
         app.dirty.exchange(static_cast<int32_t>(static_cast<uint32_t>(count)));
         return Json(true);
@@ -63,6 +61,10 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<>("lkCheckUpdate", [&app]() -> Expected<Json> { return lkCheckUpdate(app); });
     f.addLater<>("lkInstallUpdate", [&app](Reply reply) { lkInstallUpdate(app, std::move(reply)); });
     f.add<Text>("lkCopyImage", [&app](Text path) { return lkCopyImage(app, path); });
+    // Beyond the designed 25: unsaved text kept against crashes (see lkRecovery).
+    f.add<Text, Json>("lkRecovery", [&app](Text path, Json text) {
+        return lkRecovery(app.folders.recoveryDir(), path, text);
+    });
     return f;
 }
 

@@ -1,5 +1,9 @@
-// The host functions, bound in the page's table order (lkCopyImage last:
-// the page cannot read a picture file's pixels, so the host copies it).
+// The 25 host functions, bound in the page's table order, then lkCopyImage
+// (the page cannot read a picture file's pixels, so the host copies it) and
+// lkRecovery (path, text or null), which keeps a dirty document's unsaved
+// text in the recovery folder beside the backups, or forgets it; lkLoad then
+// answers that text as "recovered". The dialogs, lkOpenExternal and lkReveal
+// answer on an event of their own (shell/dialog_functions.hpp).
 //
 // Answered later, from a background thread (they read files, convert or walk
 // folders): lkLoad, lkRender, lkList, lkSearch; lkInstallUpdate unpacks on a
@@ -15,8 +19,5 @@
 namespace fq {
 
 HostFunctions makeHostFunctions(App& app);
-
-// The error of a host function whose feature has not landed yet.
-inline constexpr const char* kNotAvailable = "not available yet";
 
 }  // namespace fq

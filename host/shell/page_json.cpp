@@ -16,6 +16,7 @@ nlohmann::ordered_json toJson(const FileInfo& info) {
     j["editable"] = info.editable;
     if (!info.content.empty()) j["content"] = info.content;
     if (!info.html.empty()) j["html"] = info.html;
+    if (!info.notice.empty()) j["notice"] = info.notice;
     if (!info.text.empty()) j["text"] = info.text;
     if (!info.exif.empty()) {
         nlohmann::ordered_json lines = nlohmann::ordered_json::array();

@@ -32,8 +32,7 @@ describe("bridge", () => {
       ["lkSetDirty", [1.5], /1\.5/],
       ["lkSetDirty", ["2"], /./],
       ["lkLoad", [42], /./],
-      ["lkOpenExternal", [home.docs], "not available yet"],
-      ["lkReveal", [home.docs], "not available yet"],
+      ["lkOpenExternal", ["docs/x.md"], "not an absolute path: docs/x.md"],
     ];
     for (const [name, args, expected] of cases) {
       const r = await app.call(name, ...args);

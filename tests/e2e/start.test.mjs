@@ -4,7 +4,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { basename } from "node:path";
-import { Home, launch, Key, alive } from "./harness.mjs";
+import { spawnSync, execFileSync } from "node:child_process";
+import { Home, launch, Key, alive, sleep } from "./harness.mjs";
 
 test("files and folders on the command line: tabs in order, last active, first folder in the sidebar", async (t) => {
   const home = new Home();
@@ -184,16 +185,21 @@ test("a first start shows the welcome screen with its actions, links and keys", 
   });
   assert.deepEqual((await app.call("lkArgs")).value, { files: [], folder: "", types: false });
 
-  // The buttons are wired: the open dialog's host call is answered, and its
-  // failure shows as an error toast.
+  // The buttons are wired: the open dialog appears, and cancelling it shows nothing.
   await app.driver.findElement({ id: "w-open" }).click();
-  await app.driver.wait(
-    () => app.run(`return !document.getElementById("toast").classList.contains("hidden")`),
-    5000,
-    "no toast after Open documents",
-  );
-  const toast = await app.run(`const t = document.getElementById("toast"); return [t.textContent, t.classList.contains("err")]`);
-  assert.deepEqual(toast, ["not available yet", true]);
+  let dialog = "";
+  for (let i = 0; i < 80 && !dialog; i++) {
+    await sleep(100);
+    const r = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "^Open documents$"], { encoding: "utf8" });
+    dialog = r.stdout.trim().split("\n").filter(Boolean)[0] || "";
+  }
+  assert.ok(dialog, "no open dialog after Open documents");
+  execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
+  await sleep(300);
+  execFileSync("xdotool", ["key", "Escape"]);
+  await sleep(800);
+  assert.ok(await app.run(`return document.getElementById("toast").classList.contains("hidden")`));
+  assert.equal((await app.tabs()).length, 0);
 });
 
 test("page files deleted or changed by hand are written again at the next start", async (t) => {

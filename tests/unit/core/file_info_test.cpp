@@ -60,6 +60,7 @@ TEST(FileInfoJson, KeyOrderAndOptionalKeys) {
     info.editable = true;
     info.content = "c";
     info.html = "h";
+    info.notice = "n";
     info.text = "t";
     info.exif = {{"Camera", "X"}, {"ISO", "100"}};
     info.gps = std::array<double, 2>{52.5, -13.25};
@@ -67,7 +68,7 @@ TEST(FileInfoJson, KeyOrderAndOptionalKeys) {
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"path", "name", "dir", "kind", "size", "mod", "url", "editable",
-                                              "content", "html", "text", "exif", "gps"}));
+                                              "content", "html", "notice", "text", "exif", "gps"}));
     EXPECT_EQ(j["size"], 12);
     EXPECT_EQ(j["exif"].dump(), R"([{"k":"Camera","v":"X"},{"k":"ISO","v":"100"}])");
     EXPECT_EQ(j["gps"].dump(), "[52.5,-13.25]");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "shell/dialog_functions.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -123,14 +126,6 @@ TEST(Bridge, SetDirtyReplacesWrapsAndRejectsFractions) {
     }
 }
 
-TEST(Bridge, LaterFeaturesSayTheyAreNotAvailable) {
-    fq::App app;
-    const auto f = fq::makeHostFunctions(app);
-    for (const char* m : {R"({"name":"lkOpenDialog","args":[]})", R"({"name":"lkReveal","args":["/a"]})"}) {
-        EXPECT_EQ(answerOf(f, m), "ERR not available yet") << m;
-    }
-}
-
 TEST(Bridge, UpdateFunctionsBeforeAnyCheck) {
     fq::App app;
     const auto f = fq::makeHostFunctions(app);
@@ -145,6 +140,56 @@ struct TitleRecorder : fq::WindowServices {
     void setTitle(const std::string& t) override { titles.push_back(t); }
 };
 }  // namespace
+
+namespace {
+// Answers every dialog at once with what the test set.
+struct ScriptedWindow : fq::WindowServices {
+    std::string chosen;
+    bool answer = false;
+    std::vector<std::string> questions;
+    fq::SaveProposal proposal;
+    void setTitle(const std::string&) override {}
+    void saveDialog(const fq::SaveProposal& p, const std::vector<fq::DialogFilter>&, Done<std::string> done) override {
+        proposal = p;
+        done(chosen);
+    }
+    void confirm(const std::string& m, const std::string& ok, const std::string& cancel, Done<bool> done) override {
+        questions.push_back(m + "|" + ok + "|" + cancel);
+        done(answer);
+    }
+    void openDialog(const std::vector<fq::DialogFilter>&, Done<std::vector<std::string>> done) override {
+        done(fq::fail("the portal is gone"));
+    }
+};
+}  // namespace
+
+TEST(Bridge, DialogAnswersCancelsAndFailures) {
+    fq::App app;
+    auto f = fq::makeHostFunctions(app);
+    EXPECT_EQ(answerOf(f, R"({"name":"lkConfirm","args":["q","a","b"]})"), std::string("ERR ") + fq::kNoWindow);
+    ScriptedWindow window;
+    app.window = &window;
+    window.answer = true;
+    EXPECT_EQ(answerOf(f, R"({"name":"lkConfirm","args":["Go?","Overwrite","Cancel"]})"), "true");
+    EXPECT_EQ(window.questions.back(), "Go?|Overwrite|Cancel");
+    EXPECT_EQ(answerOf(f, R"({"name":"lkOpenDialog","args":[]})"), "ERR the portal is gone");
+    window.chosen = "";
+    EXPECT_EQ(answerOf(f, R"({"name":"lkSaveAsDialog","args":["/nowhere/Untitled.md"]})"), "\"\"");
+    EXPECT_EQ(window.proposal.name, "Untitled.md");
+    EXPECT_EQ(window.proposal.defaultExt, "md");
+    fq::testing::TempFolder t;
+    window.chosen = t.path("notes");
+    EXPECT_EQ(answerOf(f, R"({"name":"lkSaveAsDialog","args":["/nowhere/Untitled.md"]})"),
+              "\"" + t.path("notes.md") + "\"");
+    // The name with its extension exists: asked again, and "Cancel" cancels.
+    t.write("notes.md", "x");
+    window.answer = false;
+    const size_t asked = window.questions.size();
+    EXPECT_EQ(answerOf(f, R"({"name":"lkSaveAsDialog","args":["/nowhere/Untitled.md"]})"), "\"\"");
+    EXPECT_EQ(window.questions.size(), asked + 1);
+    EXPECT_EQ(answerOf(f, R"({"name":"lkOpenExternal","args":["relative.md"]})"),
+              "ERR not an absolute path: relative.md");
+}
 
 TEST(Bridge, SetTitleWithNulGivesEmptyTitle) {
     fq::App app;

@@ -32,7 +32,7 @@ export function savedPatch(text, file, savedAs = false) {
 }
 
 // Fields the view of a document is built from.
-const VIEW_SOURCE = new Set(["mode", "kind", "path", "name", "url", "content", "html", "text"]);
+const VIEW_SOURCE = new Set(["mode", "kind", "path", "name", "url", "content", "html", "text", "editorText", "notice"]);
 
 // Whether a change needs the pane built anew: a mode switch always; in the
 // view, a change of what the view shows.

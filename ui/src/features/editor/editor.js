@@ -1,39 +1,186 @@
-// Editing, saving and watching documents for changes on disk. The editor
-// itself is still to come: edit mode is not entered yet, so no document has
-// unsaved changes; saving, new files and reloading already talk to the host.
-// Every answer is applied by document id: a document closed while its call
-// was out is left closed.
-import { callHost, errText } from "../../ui/host.js";
+// Editing, saving and watching documents for changes on disk, and keeping
+// unsaved text with the host against crashes. Every answer is applied by
+// document id: a document closed while its call was out is left closed.
+import { h, button } from "../../ui/dom.js";
+import { callHost, callQuietly, errText } from "../../ui/host.js";
 import { toast, toastError } from "../../ui/toast.js";
 import { confirmed } from "../../ui/ask.js";
 import { base, dirOf, joinPath } from "../../core/paths.js";
 import { reloadPatch, savedPatch } from "../../core/reload.js";
 import { createLatest } from "../../core/latest.js";
+import { debounce } from "../../core/format.js";
+import {
+  isDirty,
+  afterSave,
+  conflictQuestion,
+  newFilePath,
+  newFileContent,
+  recoveredPatch,
+  indentEdit,
+} from "../../core/editing.js";
 
-// Until the editor exists, a document in edit mode shows its text.
-function editView(doc, body) {
-  const pre = document.createElement("pre");
-  pre.className = "plain";
-  pre.textContent = doc.editorText ?? doc.content ?? "";
-  body.append(pre);
-  return { destroy() {} };
-}
+const PREVIEW_DELAY = 350;
+const KEEP_DELAY = 2000;
+const EDITABLE_KINDS = ["md", "text", "html"];
 
 export function installEditor({ store, settings, commands, views }) {
-  views.register("*", "edit", editView);
   const reloads = createLatest();
-  const bars = new Map(); // id -> the changed-on-disk bar (comes with the editor)
+  const previews = createLatest();
+  const bars = new Map(); // id -> the changed-on-disk bar
+  const keepers = new Map(); // id -> debounced hand-over of unsaved text
+
+  // The editor: a text area, and for Markdown the live preview beside it.
+  function editorView(doc, body) {
+    const id = doc.id;
+    const md = doc.kind === "md";
+    const wrap = h("div", md ? "editor" : "editor single");
+    const ta = document.createElement("textarea");
+    ta.spellcheck = false;
+    ta.value = doc.editorText ?? doc.content ?? "";
+    wrap.append(ta);
+    let previewEl = null;
+    let docEl = null;
+    let alive = true;
+    const render = (keepScroll) => {
+      if (!docEl) return;
+      const latest = previews.begin(id);
+      const top = previewEl.scrollTop;
+      const now = store.get(id);
+      callHost("lkRender", ta.value, now ? now.path : doc.path).then(
+        (html) => {
+          if (!alive || !latest()) return;
+          docEl.innerHTML = typeof html === "string" ? html : "";
+          if (keepScroll) previewEl.scrollTop = top;
+        },
+        () => {
+          // a failed render leaves the preview as it was
+        },
+      );
+    };
+    if (md) {
+      previewEl = h("div", "preview");
+      docEl = h("article", "doc");
+      previewEl.append(docEl);
+      wrap.append(previewEl);
+      if (doc.dirty) render(false);
+      else docEl.innerHTML = doc.html || "";
+    }
+    const schedulePreview = debounce(() => render(true), PREVIEW_DELAY);
+    ta.addEventListener("input", () => {
+      const now = store.get(id);
+      if (!now) return;
+      store.update(id, { editorText: ta.value, dirty: isDirty(ta.value, now.content) });
+      if (md) schedulePreview();
+    });
+    ta.addEventListener("keydown", (e) => {
+      if (e.key !== "Tab" && !(e.key === "Unidentified" && e.code === "Tab")) return;
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      e.preventDefault();
+      const edit = indentEdit(ta.value, ta.selectionStart, ta.selectionEnd);
+      ta.value = edit.value;
+      ta.selectionStart = ta.selectionEnd = edit.caret;
+      ta.dispatchEvent(new Event("input"));
+    });
+    // A reload or save of a clean document brings the disk's text in.
+    const off = store.on("changed", ({ doc: now, keys }) => {
+      if (now.id !== id || now.mode !== "edit") return;
+      if (!now.dirty && keys.includes("content") && ta.value !== (now.content ?? "")) ta.value = now.content ?? "";
+      if (docEl && keys.includes("html") && !now.dirty) {
+        const top = previewEl.scrollTop;
+        docEl.innerHTML = now.html || "";
+        previewEl.scrollTop = top;
+      }
+    });
+    body.append(wrap);
+    requestAnimationFrame(() => {
+      if (alive) ta.focus({ preventScroll: true });
+    });
+    return {
+      destroy() {
+        alive = false;
+        schedulePreview.cancel();
+        previews.drop(id);
+        off();
+      },
+      focusTarget: () => ta,
+    };
+  }
+  for (const kind of EDITABLE_KINDS) views.register(kind, "edit", editorView);
+  views.register("*", "edit", editorView);
+
+  // Unsaved text goes to the host 2 s after typing stops, and is forgotten
+  // once the document is clean again or closed without saving.
+  function keeperFor(id) {
+    let k = keepers.get(id);
+    if (!k) {
+      k = debounce(() => {
+        const doc = store.get(id);
+        if (doc && doc.dirty && doc.editorText !== null) callQuietly("lkRecovery", doc.path, doc.editorText);
+      }, KEEP_DELAY);
+      keepers.set(id, k);
+    }
+    return k;
+  }
+  function forget(id, path) {
+    const k = keepers.get(id);
+    if (k) k.cancel();
+    keepers.delete(id);
+    callQuietly("lkRecovery", path, null);
+  }
+  store.on("changed", ({ doc, keys }) => {
+    if (keys.includes("editorText") || keys.includes("dirty")) {
+      if (doc.dirty) keeperFor(doc.id)();
+      else if (keys.includes("dirty")) forget(doc.id, doc.path);
+    }
+  });
+  store.on("opened", ({ doc }) => {
+    const patch = recoveredPatch(doc);
+    if (!patch) return;
+    store.update(doc.id, { ...patch, recovered: undefined });
+    toast("Recovered unsaved changes of " + doc.name);
+  });
 
   const hideChanged = (id) => {
     const bar = bars.get(id);
     if (bar) bar.remove();
     bars.delete(id);
+    if (store.get(id)) store.update(id, { changedOnDisk: false });
   };
-  store.on("closed", ({ doc }) => hideChanged(doc.id));
+  store.on("closed", ({ doc }) => {
+    const bar = bars.get(doc.id);
+    if (bar) bar.remove();
+    bars.delete(doc.id);
+    // a dirty document is closed only with "Close without saving"
+    if (doc.dirty) forget(doc.id, doc.path);
+  });
+
+  function showChanged(doc) {
+    const pane = document.querySelector('#content .pane[data-id="' + doc.id + '"]');
+    if (!pane || bars.has(doc.id)) return;
+    const bar = h("div", "changed", "This file changed on disk while you were editing it. ");
+    bar.append(
+      button("Reload and lose my edits", null, async () => {
+        const now = store.get(doc.id);
+        if (!now) return;
+        store.update(doc.id, { dirty: false, editorText: null });
+        hideChanged(doc.id);
+        await reload(store.get(doc.id));
+      }),
+      button("Keep my version", null, () => {
+        if (store.get(doc.id)) store.update(doc.id, { keepMine: true });
+        hideChanged(doc.id);
+      }),
+    );
+    pane.prepend(bar);
+    bars.set(doc.id, bar);
+    store.update(doc.id, { changedOnDisk: true });
+  }
 
   function applySaved(id, text, file, savedAs) {
     hideChanged(id);
-    return store.update(id, savedPatch(text, file, savedAs));
+    const now = store.get(id);
+    const patch = { ...savedPatch(text, file, savedAs), ...afterSave(text, now ? now.editorText : text) };
+    return store.update(id, patch);
   }
 
   async function save(doc, force) {
@@ -51,15 +198,12 @@ export function installEditor({ store, settings, commands, views }) {
       return;
     }
     if (result && result.conflict) {
-      const overwrite = await confirmed(
-        '"' + doc.name + '" changed on disk since you opened it.\n\nOverwrite it with your version? The disk version is copied to the backup folder first.',
-        "Overwrite",
-        "Cancel",
-      );
+      const overwrite = await confirmed(conflictQuestion(doc.name), "Overwrite", "Cancel");
       const now = store.get(doc.id);
-      if (overwrite && now) await save(now, true);
+      if (overwrite && now) await save({ ...now, editorText: text }, true);
       return;
     }
+    if (!store.get(doc.id)) return;
     const saved = applySaved(doc.id, text, result && result.file, false);
     toast("Saved " + (saved ? saved.name : doc.name));
   }
@@ -84,7 +228,9 @@ export function installEditor({ store, settings, commands, views }) {
       toast("Save failed: " + errText(e), true);
       return;
     }
+    if (!store.get(doc.id)) return;
     const file = (result && result.file) || {};
+    if (now.dirty) forget(doc.id, now.path);
     const saved = applySaved(doc.id, text, file, true);
     commands.run("refresh-dir", saved ? saved.dir : dirOf(chosen));
     toast("Saved as " + (saved ? saved.name : base(chosen)));
@@ -101,11 +247,9 @@ export function installEditor({ store, settings, commands, views }) {
       return;
     }
     if (!chosen) return;
-    let path = String(chosen);
-    if (!/\.[A-Za-z0-9]{1,6}$/.test(base(path))) path += ".md";
-    const title = base(path).replace(/\.[^.]*$/, "");
+    const path = newFilePath(chosen);
     try {
-      await callHost("lkSave", path, "# " + title + "\n\n", "", true);
+      await callHost("lkSave", path, newFileContent(path), "", true);
     } catch (e) {
       toast("Could not create: " + errText(e), true);
       return;
@@ -116,6 +260,7 @@ export function installEditor({ store, settings, commands, views }) {
 
   // Answers true when the disk version is shown.
   async function reload(doc) {
+    if (!doc) return false;
     const latest = reloads.begin(doc.id);
     let info;
     try {
@@ -128,12 +273,21 @@ export function installEditor({ store, settings, commands, views }) {
     const now = store.get(doc.id);
     if (!latest() || !now) return false;
     hideChanged(doc.id);
-    store.update(doc.id, reloadPatch(now, info));
+    // the view is built anew at the position it had
+    const body = document.querySelector('#content .pane[data-id="' + doc.id + '"] .body');
+    const top = body ? body.scrollTop : 0;
+    if (now.mode === "view") store.update(doc.id, { scroll: top }, { quiet: true });
+    const patch = reloadPatch(now, info);
+    delete patch.recovered;
+    if (!now.dirty) patch.editorText = now.mode === "edit" ? (patch.content ?? "") : null;
+    store.update(doc.id, patch);
+    if (now.mode === "view") {
+      requestAnimationFrame(() => {
+        const fresh = document.querySelector('#content .pane[data-id="' + doc.id + '"] .body');
+        if (fresh && store.get(doc.id)) fresh.scrollTop = top;
+      });
+    }
     return true;
-  }
-
-  function showChanged(_doc) {
-    // the changed bar comes with the editor
   }
 
   let polling = false;
@@ -152,12 +306,27 @@ export function installEditor({ store, settings, commands, views }) {
       if (!mod || !now || now.id !== doc.id || mod === now.mod) return;
       if (!now.dirty) {
         if (await reload(now)) toast(now.name + " changed on disk, reloaded");
-      } else if (!now.changedOnDisk && !now.keepMine) {
+      } else if (!bars.has(now.id) && !now.keepMine) {
         showChanged(now);
       }
     } finally {
       polling = false;
     }
+  }
+
+  function enterEdit(id) {
+    const doc = store.get(id);
+    if (!doc || !doc.editable || doc.mode === "edit") return;
+    commands.run("close-find");
+    store.update(id, { mode: "edit" });
+  }
+  function leaveEdit(id) {
+    const doc = store.get(id);
+    if (!doc || doc.mode !== "edit") return;
+    commands.run("close-find");
+    store.update(id, { mode: "view" });
+    const pane = document.querySelector('#content .pane[data-id="' + id + '"] .body');
+    if (pane) pane.focus({ preventScroll: true });
   }
 
   const onActive = (run) => (...args) => {
@@ -168,9 +337,9 @@ export function installEditor({ store, settings, commands, views }) {
   commands.register("save-as", onActive((d) => saveAs(d)));
   commands.register("new-file", newFile);
   commands.register("reload", onActive((d) => reload(d)));
-  commands.register("toggle-edit", () => {});
-  commands.register("enter-edit", (_id) => {});
-  commands.register("leave-edit", () => {}, {
+  commands.register("toggle-edit", onActive((d) => (d.mode === "edit" ? leaveEdit(d.id) : enterEdit(d.id))));
+  commands.register("enter-edit", (id) => enterEdit(id));
+  commands.register("leave-edit", onActive((d) => leaveEdit(d.id)), {
     when: () => {
       const doc = store.active();
       return !!doc && doc.mode === "edit";

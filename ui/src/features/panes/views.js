@@ -12,6 +12,13 @@ const openOutside = (doc) => ["Open in its application", () => callHost("lkOpenE
 const showInFolder = (doc) => ["Show in folder", () => callHost("lkReveal", doc.path)];
 
 function markdownView(doc, body) {
+  // Markdown the host could not render in time: its notice, and the text as it is.
+  if (doc.notice && !doc.dirty) {
+    const sentence = doc.notice.charAt(0).toUpperCase() + doc.notice.slice(1) + ". ";
+    body.append(notice(sentence, []));
+    plainText(body, doc.content ?? "");
+    return done;
+  }
   const article = h("article", "doc");
   let alive = true;
   if (doc.dirty && doc.editorText !== null) {

@@ -1,0 +1,49 @@
+// Markdown rendered by the helper program folioquill-render, with a
+// deadline: the parser is quadratic on some inputs, and a fault inside it
+// stays in the helper. Helpers stay running between calls (starting one
+// costs more than a small render); one per call running at once, each
+// killed and replaced when it misses the deadline.
+//
+// The helper's request frame: the folder's length as 4 bytes little-endian,
+// the folder, then the Markdown; its answer frame: exactly what
+// renderMarkdown gives (see common/helper_process.hpp for frames).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/expected.hpp"
+
+namespace fq {
+
+inline constexpr int kRenderDeadlineMs = 2000;
+inline constexpr const char* kTooComplex =
+    "this document is too complex to show formatted; it is shown as plain text";
+inline constexpr const char* kRendererStopped =
+    "the Markdown renderer stopped on this document; it is shown as plain text";
+
+class MarkdownRenderer {
+public:
+    // An empty worker renders in this process, without a deadline. Copies
+    // share their helpers.
+    explicit MarkdownRenderer(std::string worker = {}, int deadlineMs = kRenderDeadlineMs);
+
+    // Errors: kTooComplex past the deadline, kRendererStopped when the helper
+    // ends without an answer, and "could not start the Markdown renderer: "
+    // with the reason. Safe from any thread.
+    Expected<std::string> render(std::string_view markdown, std::string_view folder) const;
+
+    const std::string& worker() const { return worker_; }
+
+private:
+    struct Pool;
+    std::string worker_;
+    int deadlineMs_;
+    std::shared_ptr<Pool> pool_;
+};
+
+// The request frame's body for a folder and a text.
+std::string renderRequest(std::string_view folder, std::string_view markdown);
+
+}  // namespace fq

@@ -1,0 +1,222 @@
+// Editing end to end: typing survives a kill of the program, the conflict
+// question in the real question box, reloading a clean tab, a Markdown file
+// the parser cannot finish, and links handed to the desktop's handler.
+import { describe, it, beforeEach, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { join } from "node:path";
+import { Home, launch, sleep, Key } from "./harness.mjs";
+
+// A dialog of the program, found by its title (the question box is "Folioquill").
+async function questionBox(app, timeout = 5000, title = "^Folioquill$") {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const r = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", title], {
+      encoding: "utf8",
+    });
+    const id = r.stdout.trim().split("\n").filter(Boolean)[0];
+    if (id) return id;
+    await sleep(100);
+  }
+  throw new Error("no question box appeared");
+}
+
+async function answerBox(app, key) {
+  const id = await questionBox(app);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(200);
+  execFileSync("xdotool", ["key", "--window", id, key]);
+}
+
+// Types into a file dialog as a user does: focus, Ctrl+L or select all, the path, Enter.
+async function chooseInDialog(app, title, path, { location = true } = {}) {
+  const id = await questionBox(app, 8000, title);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(500);
+  if (path === null) {
+    execFileSync("xdotool", ["key", "Escape"]);
+    return;
+  }
+  // In the open dialog a leading "/" opens the location entry by itself.
+  if (!location) execFileSync("xdotool", ["key", "ctrl+a"]);
+  await sleep(200);
+  execFileSync("xdotool", ["type", "--delay", "20", path]);
+  await sleep(800);
+  execFileSync("xdotool", ["key", "Return"]);
+}
+
+const tabState = (app) =>
+  app.run(`const b = document.querySelector("#tabbar .tab.active");
+           return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
+
+async function until(fn, timeout = 6000, what = "condition") {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(what + " never held; last: " + JSON.stringify(last));
+}
+
+describe("editing", () => {
+  let home;
+  let app;
+  // Each case on a home of its own: a case that fails leaves nothing running for the next.
+  beforeEach(() => {
+    home = new Home();
+  });
+  afterEach(() => home.cleanup());
+
+  it("keeps every typed character through a kill of the program, dirty and unsaved", async () => {
+    const doc = home.file("kill.md", "# Start\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "\nhello wörld 123");
+    await until(() => app.run(`return document.querySelector(".pane.active .preview article").textContent.includes("hello wörld 123")`), 5000, "the preview");
+    assert.deepEqual(await tabState(app), { name: "kill.md", dirty: true });
+    await sleep(3000);
+    process.kill(app.pid, "SIGKILL");
+    await app.quit();
+    assert.equal(readFileSync(doc, "utf8"), "# Start\n");
+    app = await launch(home);
+    await until(async () => (await tabState(app))?.dirty, 8000, "the recovered tab");
+    const text = await app.run(`return document.querySelector(".pane.active .body").textContent`);
+    assert.match(text, /hello wörld 123/);
+    assert.equal(readFileSync(doc, "utf8"), "# Start\n");
+    const toastText = await app.run(`return document.getElementById("toast").textContent`);
+    assert.equal(toastText, "Recovered unsaved changes of kill.md");
+    await app.quit();
+  });
+
+  it("asks before overwriting a file changed on disk: Esc keeps it dirty, Enter overwrites with a backup", async () => {
+    const doc = home.file("conflict.md", "# One\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "mine");
+    writeFileSync(doc, "# Theirs\n");
+    const t = new Date(Date.now() + 5000);
+    utimesSync(doc, t, t);
+    await app.press("s", Key.CONTROL);
+    await answerBox(app, "Escape");
+    await sleep(500);
+    assert.deepEqual(await tabState(app), { name: "conflict.md", dirty: true });
+    assert.equal(readFileSync(doc, "utf8"), "# Theirs\n");
+    await app.press("s", Key.CONTROL);
+    await answerBox(app, "Return");
+    await until(async () => !(await tabState(app)).dirty, 5000, "the save");
+    assert.equal(readFileSync(doc, "utf8"), "# One\nmine");
+    const backups = readdirSync(join(home.cfgDir, "backups"));
+    assert.ok(backups.some((b) => b.endsWith("conflict.md")), backups.join(","));
+    await app.quit();
+  });
+
+  it("reloads a clean tab changed on disk within about two seconds, keeping its scroll", async () => {
+    const lines = Array.from({ length: 400 }, (_, i) => "line " + i).join("\n\n");
+    const doc = home.file("watch.md", "# Watch\n\n" + lines + "\n");
+    app = await launch(home, { args: [doc] });
+    await app.run(`document.querySelector(".pane.active .body").scrollTop = 1500`);
+    await sleep(300);
+    writeFileSync(doc, "# Watched again\n\n" + lines + "\n");
+    const t = new Date(Date.now() + 5000);
+    utimesSync(doc, t, t);
+    const started = Date.now();
+    await until(() => app.run(`return document.querySelector(".pane.active h1").textContent === "Watched again"`), 4000, "the reload");
+    assert.ok(Date.now() - started < 3500);
+    await sleep(300);
+    const top = await app.run(`return document.querySelector(".pane.active .body").scrollTop`);
+    assert.ok(Math.abs(top - 1500) < 5, "scroll " + top);
+    assert.equal(await app.run(`return document.getElementById("toast").textContent`), "watch.md changed on disk, reloaded");
+    await app.quit();
+  });
+
+  it("shows a Markdown file the parser cannot finish as plain text with the notice, the window answering", async () => {
+    const md = "|" + "a|".repeat(2000) + "\n|" + "-|".repeat(2000) + "\n" + "x\n".repeat(2000);
+    const doc = home.file("slow.md", md);
+    const ok = home.file("ok.md", "# Fine\n");
+    app = await launch(home, { args: [ok] });
+    const started = Date.now();
+    await app.run(`window.lk.openPaths([arguments[0]])`, doc);
+    // while the helper works on it, the window answers at once
+    await sleep(300);
+    const asked = Date.now();
+    assert.equal(await app.run(`return 1 + 1`), 2);
+    assert.ok(Date.now() - asked < 1000, "the window did not answer during the render");
+    await until(() => app.run(`return !!document.querySelector(".pane.active .notice")`), 8000, "the notice");
+    const took = Date.now() - started;
+    const notice = await app.run(`return document.querySelector(".pane.active .notice").textContent`);
+    assert.equal(notice.trim(), "This document is too complex to show formatted; it is shown as plain text.");
+    assert.ok(took < 6000, "took " + took);
+    assert.match(await app.run(`return document.querySelector(".pane.active pre.plain").textContent`), /^\|a\|a\|/);
+    const r = await app.call("lkRender", "*still fine*", ok);
+    assert.deepEqual(r, { ok: true, value: "<p><em>still fine</em></p>\n" });
+    await app.quit();
+  });
+
+  it("hands a web link to the desktop's handler trimmed with its letter case, and refuses programs", async () => {
+    const apps = join(home.dataHome, "applications");
+    mkdirSync(apps, { recursive: true });
+    const record = join(home.root, "opened.txt");
+    const script = join(home.root, "record.sh");
+    writeFileSync(script, `#!/bin/sh\nprintf '%s' "$1" > '${record}'\n`, { mode: 0o755 });
+    writeFileSync(
+      join(apps, "fq-test-browser.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`,
+    );
+    writeFileSync(join(apps, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=fq-test-browser.desktop\n");
+    app = await launch(home);
+    const r = await app.call("lkOpenExternal", "  HTTPS://Example.COM/Path?Q=1  ");
+    assert.deepEqual(r, { ok: true, value: true });
+    await until(() => existsSync(record), 5000, "the handler's record");
+    await sleep(200);
+    assert.equal(readFileSync(record, "utf8"), "HTTPS://Example.COM/Path?Q=1");
+    const tool = home.file("tool.txt", "echo no");
+    execFileSync("chmod", ["+x", tool]);
+    assert.deepEqual(await app.call("lkOpenExternal", tool), {
+      ok: false,
+      type: "string",
+      hasMessage: false,
+      error: "refusing to open a program: " + tool,
+    });
+    const esc = app.call("lkConfirm", "Sure?", "Yes", "No");
+    await answerBox(app, "Escape");
+    assert.deepEqual(await esc, { ok: true, value: false });
+    await app.quit();
+  });
+
+  it("opens through Ctrl+O, cancels quietly, saves as a new name and creates notes.md with Ctrl+N", async () => {
+    const a = home.file("a.md", "# A\n");
+    const b = home.file("b.md", "# B\n");
+    app = await launch(home, { args: [a] });
+    await app.press("o", Key.CONTROL);
+    await chooseInDialog(app, "^Open documents$", null);
+    await sleep(800);
+    assert.equal((await app.tabs()).length, 1);
+    assert.ok(await app.run(`return document.getElementById("toast").classList.contains("hidden") || !document.getElementById("toast").classList.contains("err")`));
+    await app.press("o", Key.CONTROL);
+    await chooseInDialog(app, "^Open documents$", b);
+    await until(async () => (await app.activeName()) === "b.md", 6000, "b.md open");
+
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "more");
+    await app.press("s", Key.CONTROL, Key.SHIFT);
+    const copy = join(home.docs, "copy.md");
+    await chooseInDialog(app, "^Save as$", copy, { location: false });
+    await until(async () => (await app.activeName()) === "copy.md", 6000, "the saved copy");
+    assert.equal(readFileSync(copy, "utf8"), "# B\nmore");
+    assert.equal(readFileSync(b, "utf8"), "# B\n");
+    assert.equal((await tabState(app)).dirty, false);
+
+    await app.press("n", Key.CONTROL);
+    await chooseInDialog(app, "^Save as$", join(home.docs, "notes"), { location: false });
+    await until(async () => (await app.activeName()) === "notes.md", 6000, "notes.md");
+    assert.equal(readFileSync(join(home.docs, "notes.md"), "utf8"), "# notes\n\n");
+    assert.ok(await app.run(`return !!document.querySelector(".pane.active .editor textarea")`));
+    await app.quit();
+  });
+});
