@@ -46,6 +46,29 @@ async function chooseInDialog(app, title, path, { location = true } = {}) {
   execFileSync("xdotool", ["key", "Return"]);
 }
 
+// WebKit's web processes among the program's descendants (the name is cut to 15 characters).
+function webProcesses(pid) {
+  const out = [];
+  const walk = (p) => {
+    let children = "";
+    try {
+      children = readFileSync(`/proc/${p}/task/${p}/children`, "utf8");
+    } catch {
+      return;
+    }
+    for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
+      try {
+        if (readFileSync(`/proc/${c}/comm`, "utf8").trim().startsWith("WebKitWebProces")) out.push(c);
+      } catch {
+        // gone
+      }
+      walk(c);
+    }
+  };
+  walk(pid);
+  return out;
+}
+
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
            return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
@@ -89,6 +112,26 @@ describe("editing", () => {
     assert.equal(readFileSync(doc, "utf8"), "# Start\n");
     const toastText = await app.run(`return document.getElementById("toast").textContent`);
     assert.equal(toastText, "Recovered unsaved changes of kill.md");
+    await app.quit();
+  });
+
+  it("keeps every typed character through a kill of the web process", async () => {
+    const doc = home.file("web.md", "# Start\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "\ntyped before the crash");
+    await home.waitState((s) => Array.isArray(s.tabs) && s.tabs.length === 1);
+    await sleep(3000);
+    const before = webProcesses(app.pid);
+    assert.ok(before.length > 0, "no web process found");
+    for (const pid of before) process.kill(pid, "SIGKILL");
+    assert.equal(await app.waitWindowTitle("web.md – Folioquill", 30000), "web.md – Folioquill");
+    await app.reattach();
+    await app.waitReady();
+    await until(async () => (await tabState(app))?.dirty, 8000, "the recovered tab");
+    assert.match(await app.run(`return document.querySelector(".pane.active .body").textContent`), /typed before the crash/);
+    assert.equal(readFileSync(doc, "utf8"), "# Start\n");
     await app.quit();
   });
 
