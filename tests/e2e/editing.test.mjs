@@ -158,6 +158,34 @@ describe("editing", () => {
     await app.quit();
   });
 
+  it("shows the changed bar to a dirty tab; Keep my version hides it for good and the save still asks", async () => {
+    const doc = home.file("keep.md", "# Keep\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "mine");
+    writeFileSync(doc, "# Theirs\n");
+    const t = new Date(Date.now() + 5000);
+    utimesSync(doc, t, t);
+    await until(() => app.run(`return !!document.querySelector(".pane.active .changed")`), 5000, "the changed bar");
+    const bar = await app.run(`const b = document.querySelector(".pane.active .changed");
+      return [b.firstChild.textContent, Array.from(b.querySelectorAll("button")).map((x) => x.textContent)]`);
+    assert.deepEqual(bar, [
+      "This file changed on disk while you were editing it. ",
+      ["Reload and lose my edits", "Keep my version"],
+    ]);
+    await app.run(`document.querySelectorAll(".pane.active .changed button")[1].click()`);
+    await sleep(4500);
+    assert.equal(await app.run(`return !!document.querySelector(".pane.active .changed")`), false);
+    assert.equal((await tabState(app)).dirty, true);
+    await app.press("s", Key.CONTROL);
+    await answerBox(app, "Escape");
+    await sleep(400);
+    assert.equal(readFileSync(doc, "utf8"), "# Theirs\n");
+    assert.equal((await tabState(app)).dirty, true);
+    await app.quit();
+  });
+
   it("reloads a clean tab changed on disk within about two seconds, keeping its scroll", async () => {
     const lines = Array.from({ length: 400 }, (_, i) => "line " + i).join("\n\n");
     const doc = home.file("watch.md", "# Watch\n\n" + lines + "\n");
