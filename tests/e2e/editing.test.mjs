@@ -46,6 +46,29 @@ async function chooseInDialog(app, title, path, { location = true } = {}) {
   execFileSync("xdotool", ["key", "Return"]);
 }
 
+// WebKit's web processes among the program's descendants (the name is cut to 15 characters).
+function webProcesses(pid) {
+  const out = [];
+  const walk = (p) => {
+    let children = "";
+    try {
+      children = readFileSync(`/proc/${p}/task/${p}/children`, "utf8");
+    } catch {
+      return;
+    }
+    for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
+      try {
+        if (readFileSync(`/proc/${c}/comm`, "utf8").trim().startsWith("WebKitWebProces")) out.push(c);
+      } catch {
+        // gone
+      }
+      walk(c);
+    }
+  };
+  walk(pid);
+  return out;
+}
+
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
            return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
@@ -92,6 +115,26 @@ describe("editing", () => {
     await app.quit();
   });
 
+  it("keeps every typed character through a kill of the web process", async () => {
+    const doc = home.file("web.md", "# Start\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "\ntyped before the crash");
+    await home.waitState((s) => Array.isArray(s.tabs) && s.tabs.length === 1);
+    await sleep(3000);
+    const before = webProcesses(app.pid);
+    assert.ok(before.length > 0, "no web process found");
+    for (const pid of before) process.kill(pid, "SIGKILL");
+    assert.equal(await app.waitWindowTitle("web.md – Folioquill", 30000), "web.md – Folioquill");
+    await app.reattach();
+    await app.waitReady();
+    await until(async () => (await tabState(app))?.dirty, 8000, "the recovered tab");
+    assert.match(await app.run(`return document.querySelector(".pane.active .body").textContent`), /typed before the crash/);
+    assert.equal(readFileSync(doc, "utf8"), "# Start\n");
+    await app.quit();
+  });
+
   it("asks before overwriting a file changed on disk: Esc keeps it dirty, Enter overwrites with a backup", async () => {
     const doc = home.file("conflict.md", "# One\n");
     app = await launch(home, { args: [doc] });
@@ -112,6 +155,34 @@ describe("editing", () => {
     assert.equal(readFileSync(doc, "utf8"), "# One\nmine");
     const backups = readdirSync(join(home.cfgDir, "backups"));
     assert.ok(backups.some((b) => b.endsWith("conflict.md")), backups.join(","));
+    await app.quit();
+  });
+
+  it("shows the changed bar to a dirty tab; Keep my version hides it for good and the save still asks", async () => {
+    const doc = home.file("keep.md", "# Keep\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "mine");
+    writeFileSync(doc, "# Theirs\n");
+    const t = new Date(Date.now() + 5000);
+    utimesSync(doc, t, t);
+    await until(() => app.run(`return !!document.querySelector(".pane.active .changed")`), 5000, "the changed bar");
+    const bar = await app.run(`const b = document.querySelector(".pane.active .changed");
+      return [b.firstChild.textContent, Array.from(b.querySelectorAll("button")).map((x) => x.textContent)]`);
+    assert.deepEqual(bar, [
+      "This file changed on disk while you were editing it. ",
+      ["Reload and lose my edits", "Keep my version"],
+    ]);
+    await app.run(`document.querySelectorAll(".pane.active .changed button")[1].click()`);
+    await sleep(4500);
+    assert.equal(await app.run(`return !!document.querySelector(".pane.active .changed")`), false);
+    assert.equal((await tabState(app)).dirty, true);
+    await app.press("s", Key.CONTROL);
+    await answerBox(app, "Escape");
+    await sleep(400);
+    assert.equal(readFileSync(doc, "utf8"), "# Theirs\n");
+    assert.equal((await tabState(app)).dirty, true);
     await app.quit();
   });
 

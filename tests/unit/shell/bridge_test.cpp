@@ -94,7 +94,7 @@ TEST(Bridge, InvalidUtf8BecomesOneReplacementPerByte) {
               "{\"content\":\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\"}");
 }
 
-TEST(Bridge, TheTwentyFiveFunctionsInTableOrder) {
+TEST(Bridge, TheTwentyFiveFunctionsInTableOrderThenRecovery) {
     fq::App app;
     const auto f = fq::makeHostFunctions(app);
     EXPECT_EQ(f.names(),
@@ -102,7 +102,7 @@ TEST(Bridge, TheTwentyFiveFunctionsInTableOrder) {
                                         "lkConfirm", "lkLoad", "lkMod", "lkRender", "lkSave", "lkList", "lkSearch",
                                         "lkStateGet", "lkStateSet", "lkOpenExternal", "lkReveal", "lkSetDirty",
                                         "lkSetTitle", "lkTypes", "lkAssociate", "lkDefaultApps", "lkOcr",
-                                        "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate", "lkCopyImage"}));
+                                        "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate", "lkCopyImage", "lkRecovery"}));
 }
 
 TEST(Bridge, SetDirtyReplacesWrapsAndRejectsFractions) {
