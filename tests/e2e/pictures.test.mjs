@@ -52,8 +52,11 @@ describe("pictures", () => {
     p.lonely = home.file("lonely/only.png", readFileSync(p.small));
     // web addresses go to a handler that writes them down
     recorded = join(home.root, "opened.txt");
+    // A script of its own: "%s" inside an Exec line is a field code the desktop removes.
+    const script = join(home.root, "record-url.sh");
+    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${recorded}'\n`, { mode: 0o755 });
     home.file(join(home.dataHome, "applications", "record-url.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Record\nExec=/bin/sh -c 'printf "%s\\n" "$1" >> ${recorded}' sh %u\nMimeType=x-scheme-handler/https;\n`);
+      `[Desktop Entry]\nType=Application\nName=Record\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`);
     home.file(join(home.configHome, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-url.desktop\n");
     app = await launch(home, { args: [p.small] });
   });
@@ -164,17 +167,14 @@ describe("pictures", () => {
     await waitName("d-gps.jpg");
     await until(`Array.from(document.querySelectorAll("${PANE} .infoacts button")).some((b) => b.textContent.includes("Where it was taken"))`, "the GPS button");
     await clickButton("\uD83D\uDCCD Where it was taken");
-    // the recording handler gets the address; until the host opens addresses, its refusal shows
+    // the recording handler gets the address
     const end = Date.now() + 10000;
     let seen = "";
-    while (Date.now() < end) {
+    while (Date.now() < end && !seen.trim()) {
       seen = existsSync(recorded) ? readFileSync(recorded, "utf8") : "";
-      const toast = await app.run(`return document.getElementById("toast").textContent`);
-      if (seen || toast === "not available yet") break;
       await sleep(100);
     }
-    if (seen) assert.equal(seen.trim(), "https://www.google.com/maps/search/?api=1&query=51.5%2C-0.125");
-    else assert.equal(await app.run(`return document.getElementById("toast").textContent`), "not available yet");
+    assert.equal(seen.trim(), "https://www.google.com/maps/search/?api=1&query=51.5%2C-0.125");
 
     await userClick("Copy path");
     await until(`document.getElementById("toast").textContent === "Path copied"`, "the path toast");

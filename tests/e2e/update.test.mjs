@@ -245,7 +245,14 @@ test("an installed copy in a path with a space and a quote installs the update a
   await until("the install log's last line", () => readFileSync(join(updates, "install.log"), "utf8").includes("update installed"), 20000);
   assert.ok(!existsSync(join(dirname(installDir), ".Folioquill.previous")));
   assert.ok(!existsSync(join(dirname(installDir), ".Folioquill.new")));
-  assert.deepEqual(readdirSync(installDir).sort(), ["folioquill", "folioquill.desktop", "folioquill.png"]);
+  // the program and its helper programs, as the release archive holds them
+  const shipped = execFileSync("tar", ["-tzf", archive], { encoding: "utf8" })
+    .split("\n")
+    .map((l) => l.replace(/^Folioquill\//, ""))
+    .filter((l) => l && !l.includes("/"))
+    .sort();
+  assert.deepEqual(readdirSync(installDir).sort(), shipped);
+  assert.ok(shipped.includes("folioquill") && shipped.includes("folioquill.desktop"));
   assert.ok(existsSync(join(updates, "apply.sh")));
 
   // The new version reopens the tabs saved just before the install.
