@@ -1,5 +1,7 @@
 #include "convert/markdown.hpp"
 
+#include "common/ascii.hpp"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -47,21 +49,6 @@ struct RenderedFree {
     void operator()(char* s) const { cmark_get_default_mem_allocator()->free(s); }
 };
 using NodePtr = std::unique_ptr<cmark_node, NodeFree>;
-
-std::string escapeHtml(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // The source text of a heading; for a setext heading over several lines, its last line.
 std::string_view headingSource(cmark_node* heading) {
@@ -168,17 +155,17 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     if (markdown.empty()) return {};
     const Extensions& ext = extensions();
     std::unique_ptr<cmark_parser, ParserFree> parser(cmark_parser_new(kOptions));
-    if (!parser) return "<pre>" + escapeHtml("the Markdown converter could not start") + "</pre>";
+    if (!parser) return "<pre>" + escapeMarkup("the Markdown converter could not start") + "</pre>";
     for (cmark_syntax_extension* e : ext.list) cmark_parser_attach_syntax_extension(parser.get(), e);
     cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
     NodePtr document(cmark_parser_finish(parser.get()));
-    if (!document) return "<pre>" + escapeHtml("the Markdown converter could not read this text") + "</pre>";
+    if (!document) return "<pre>" + escapeMarkup("the Markdown converter could not read this text") + "</pre>";
 
     IdStore headingIds;
     addHeadingIds(document.get(), headingIds);
     std::unique_ptr<char, RenderedFree> rendered(
         cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get())));
-    if (!rendered) return "<pre>" + escapeHtml("the Markdown converter could not write HTML") + "</pre>";
+    if (!rendered) return "<pre>" + escapeMarkup("the Markdown converter could not write HTML") + "</pre>";
 
     // Rewriting first turns a script address in a link into a file URL below
     // the folder; the cut then runs on the final text, since rewriting can

@@ -1,5 +1,7 @@
 #include "registration/desktop_export.hpp"
 
+#include "common/ascii.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -19,20 +21,6 @@ namespace fq {
 namespace {
 
 constexpr int kToolTimeoutMs = 30000;
-
-std::string xmlEscaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // The shared type our own type refines, so the programs that open the
 // parent keep appearing for these files.
@@ -170,12 +158,12 @@ std::string mimePackageText(const std::vector<std::string>& exts) {
     for (const auto& ext : exts) {
         if (!sharedMimeTypes(ext).empty() || !seen.insert(ext).second) continue;
         const FileType* t = typeByExt(ext);
-        body += "  <mime-type type=\"" + xmlEscaped(ownMimeType(ext)) + "\">\n";
-        body += "    <comment>" + xmlEscaped(t ? t->label : ext) + "</comment>\n";
+        body += "  <mime-type type=\"" + escapeMarkup(ownMimeType(ext)) + "\">\n";
+        body += "    <comment>" + escapeMarkup(t ? t->label : ext) + "</comment>\n";
         if (const auto parent = parentType(ext); !parent.empty()) {
             body += "    <sub-class-of type=\"" + std::string(parent) + "\"/>\n";
         }
-        body += "    <glob pattern=\"*" + xmlEscaped(ext) + "\"/>\n";
+        body += "    <glob pattern=\"*" + escapeMarkup(ext) + "\"/>\n";
         body += "  </mime-type>\n";
     }
     if (body.empty()) return {};

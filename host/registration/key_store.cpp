@@ -1,5 +1,7 @@
 #include "registration/key_store.hpp"
 
+#include "common/ascii.hpp"
+
 #include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,8 +18,6 @@ namespace fq {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool validKeyPath(std::string_view key) {
     if (key.empty() || key.front() == '\\' || key.back() == '\\') return false;
@@ -111,7 +111,7 @@ void appendJsonString(std::string& out, std::string_view s) {
 bool NoCase::operator()(std::string_view a, std::string_view b) const {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const char x = lower(a[i]), y = lower(b[i]);
+        const char x = asciiLower(a[i]), y = asciiLower(b[i]);
         if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
     return a.size() < b.size();

@@ -1,5 +1,7 @@
 #include "update/installed_copy.hpp"
 
+#include "common/ascii.hpp"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -11,19 +13,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-bool sameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 const Json* member(const Json& object, std::string_view name) {
     if (!object.is_object()) return nullptr;
     for (const auto& [key, value] : object.items()) {
-        if (sameKey(key, name)) return &value;
+        if (equalsIgnoringAsciiCase(key, name)) return &value;
     }
     return nullptr;
 }

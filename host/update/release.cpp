@@ -1,5 +1,7 @@
 #include "update/release.hpp"
 
+#include "common/ascii.hpp"
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -9,15 +11,6 @@ namespace fq {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool sameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // A key of the wrong type is read as missing: the completeness check then
 // names the fault in the feed's own terms.
@@ -46,12 +39,12 @@ Expected<Release> parseRelease(std::string_view body, bool builtInFeed) {
     if (!doc.is_object()) return fail("update feed is not valid: the feed is not a JSON object");
     Release r;
     for (const auto& [key, value] : doc.items()) {
-        if (sameKey(key, "version")) readString(value, r.version);
-        else if (sameKey(key, "url")) readString(value, r.url);
-        else if (sameKey(key, "sha256")) readString(value, r.sha256);
-        else if (sameKey(key, "published")) readString(value, r.published);
-        else if (sameKey(key, "notes")) readString(value, r.notes);
-        else if (sameKey(key, "size") && value.is_number_integer()) r.size = value.get<int64_t>();
+        if (equalsIgnoringAsciiCase(key, "version")) readString(value, r.version);
+        else if (equalsIgnoringAsciiCase(key, "url")) readString(value, r.url);
+        else if (equalsIgnoringAsciiCase(key, "sha256")) readString(value, r.sha256);
+        else if (equalsIgnoringAsciiCase(key, "published")) readString(value, r.published);
+        else if (equalsIgnoringAsciiCase(key, "notes")) readString(value, r.notes);
+        else if (equalsIgnoringAsciiCase(key, "size") && value.is_number_integer()) r.size = value.get<int64_t>();
     }
     bool complete = !r.version.empty() && !r.url.empty() && r.sha256.size() == 64;
     for (char c : r.sha256) complete = complete && isHex(c);
@@ -61,7 +54,7 @@ Expected<Release> parseRelease(std::string_view body, bool builtInFeed) {
     if (!complete) return fail("update feed is incomplete");
     if (builtInFeed) {
         std::string head = r.url.substr(0, 8);
-        if (!sameKey(head, "https://")) return fail("update feed points at a non-https installer");
+        if (!equalsIgnoringAsciiCase(head, "https://")) return fail("update feed points at a non-https installer");
     }
     return r;
 }

@@ -1,5 +1,7 @@
 #include "update/sha256.hpp"
 
+#include "common/ascii.hpp"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 
@@ -50,12 +52,7 @@ Expected<std::string> fileSHA256(const std::string& path) {
 }
 
 bool sameDigest(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace fq
