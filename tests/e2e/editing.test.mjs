@@ -44,6 +44,14 @@ async function chooseInDialog(app, title, path, { location = true } = {}) {
   execFileSync("xdotool", ["type", "--delay", "20", path]);
   await sleep(800);
   execFileSync("xdotool", ["key", "Return"]);
+  // A completion popup of the location entry can take the first Return.
+  for (let i = 0; i < 2; i++) {
+    await sleep(1000);
+    const still = spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim();
+    if (!still) return;
+    execFileSync("xdotool", ["windowfocus", "--sync", still.split("\n")[0]]);
+    execFileSync("xdotool", ["key", "Return"]);
+  }
 }
 
 // WebKit's web processes among the program's descendants (the name is cut to 15 characters).
