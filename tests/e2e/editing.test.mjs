@@ -38,8 +38,13 @@ async function chooseInDialog(app, title, path, { location = true } = {}) {
     execFileSync("xdotool", ["key", "Escape"]);
     return;
   }
-  // In the open dialog a leading "/" opens the location entry by itself.
-  if (!location) execFileSync("xdotool", ["key", "ctrl+a"]);
+  // Typing a leading "/" into the open dialog opens its location entry too, but
+  // the first keys can land before the entry has focus; Ctrl+L opens it at once.
+  if (location) {
+    execFileSync("xdotool", ["key", "ctrl+l"]);
+    await sleep(400);
+  }
+  execFileSync("xdotool", ["key", "ctrl+a"]);
   await sleep(200);
   execFileSync("xdotool", ["type", "--delay", "20", path]);
   await sleep(800);
