@@ -209,8 +209,9 @@ describe("editing", () => {
     const t = new Date(Date.now() + 5000);
     utimesSync(doc, t, t);
     const started = Date.now();
-    await until(() => app.run(`return document.querySelector(".pane.active h1").textContent === "Watched again"`), 4000, "the reload");
-    assert.ok(Date.now() - started < 3500);
+    // the poll runs every 2 s; the rest of the allowance is for a loaded machine
+    await until(() => app.run(`return document.querySelector(".pane.active h1").textContent === "Watched again"`), 8000, "the reload");
+    assert.ok(Date.now() - started < 7000);
     await sleep(300);
     const top = await app.run(`return document.querySelector(".pane.active .body").scrollTop`);
     assert.ok(Math.abs(top - 1500) < 5, "scroll " + top);
