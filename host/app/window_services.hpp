@@ -15,7 +15,6 @@ class PlatformWindowServices final : public WindowServices {
 public:
     explicit PlatformWindowServices(WebViewHost& host) : host_(host) {}
     void setTitle(const std::string& title) override { host_.setTitle(title); }
-    void evaluate(const std::string& script) override { host_.evaluate(script); }
     void post(std::function<void()> fn) override { WebViewHost::dispatch(std::move(fn)); }
     void endLoopAfter(std::chrono::milliseconds delay) override {
         g_timeout_add(static_cast<guint>(delay.count()), [](gpointer self) -> gboolean {

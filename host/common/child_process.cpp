@@ -54,15 +54,17 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     std::vector<std::string> argTexts{program};
     argTexts.insert(argTexts.end(), args.begin(), args.end());
     std::vector<std::string> envTexts = mergedEnvironment(options.env);
-    auto argv = pointers(argTexts);
     auto envp = pointers(envTexts);
-    auto pid = sys::spawn(program, argv.data(), envp.data(), outPipe->second.get(), errPipe->second.get());
+    auto started = sys::spawn(program, argTexts,
+                              {.out = outPipe->second.get(), .err = errPipe->second.get(), .envp = envp.data(),
+                               .closeOthers = true});
     outPipe->second.reset();
     errPipe->second.reset();
-    if (!pid) {
-        run.startError = pid.error();
+    if (!started) {
+        run.startError = started.error();
         return run;
     }
+    ChildPid child = std::move(*started);
     run.started = true;
 
     const auto deadline = std::chrono::steady_clock::now() + options.limit;
@@ -72,7 +74,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     const auto end = [&](bool* why) {
         *why = true;
         killed = true;
-        (void)sys::kill(*pid, SIGKILL, program);
+        (void)child.signal(SIGKILL);
     };
     char buffer[65536];
     while (!killed && (*fds[0] || *fds[1])) {
@@ -117,17 +119,18 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         }
         pollfd none{};
         (void)sys::poll(&none, 0, 20);
-        auto status = sys::waitpidNoHang(*pid, program);
-        if (!status || *status < 0) continue;
-        if (WIFEXITED(*status)) {
+        auto status = child.poll();
+        if (!status || !*status) continue;
+        const int ended = **status;
+        if (WIFEXITED(ended)) {
             run.exited = true;
-            run.exitCode = WEXITSTATUS(*status);
-        } else if (WIFSIGNALED(*status)) {
-            run.signal = WTERMSIG(*status);
+            run.exitCode = WEXITSTATUS(ended);
+        } else if (WIFSIGNALED(ended)) {
+            run.signal = WTERMSIG(ended);
         }
         return run;
     }
-    auto status = sys::waitpid(*pid, program);
+    auto status = child.wait();
     if (status && WIFSIGNALED(*status)) run.signal = WTERMSIG(*status);
     return run;
 }

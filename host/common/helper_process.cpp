@@ -1,7 +1,6 @@
 #include "common/helper_process.hpp"
 
 #include <chrono>
-#include <csignal>
 #include <poll.h>
 
 #include "common/sys.hpp"
@@ -23,29 +22,22 @@ uint64_t readFrameLength(const char* b) {
 Expected<HelperProcess> HelperProcess::start(const std::string& program, const std::vector<std::string>& args) {
     auto [inOurs, inTheirs] = TRY(sys::socketPair(program));
     auto [outOurs, outTheirs] = TRY(sys::pipe(program));
-    const pid_t pid = TRY(sys::spawn(program, args, inTheirs.get(), outTheirs.get()));
-    return HelperProcess(pid, std::move(inOurs), std::move(outOurs), program);
+    ChildPid child = TRY(sys::spawn(program, args,
+                                    {.in = inTheirs.get(), .out = outTheirs.get(), .err = sys::SpawnOptions::kInherit}));
+    return HelperProcess(std::move(child), std::move(inOurs), std::move(outOurs), program);
 }
-
-HelperProcess::HelperProcess(HelperProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0)),
-      in_(std::move(other.in_)),
-      out_(std::move(other.out_)),
-      program_(std::move(other.program_)) {}
 
 HelperProcess::~HelperProcess() { end(); }
 
 void HelperProcess::end() {
-    if (pid_ <= 0) return;
+    if (!child_) return;
     in_.reset();
     out_.reset();
-    (void)sys::kill(pid_, SIGKILL);
-    (void)sys::waitPid(pid_);
-    pid_ = 0;
+    child_.end();
 }
 
 Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request, int deadlineMs) {
-    if (pid_ <= 0) return fail(kHelperEnded);
+    if (!child_) return fail(kHelperEnded);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
     const std::string head = frameLength(request.size());
@@ -70,7 +62,7 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
             const bool inHead = sent < head.size();
             const char* from = inHead ? head.data() + sent : request.data() + (sent - head.size());
             const size_t size = inHead ? head.size() - sent : total - sent;
-            auto n = sys::sendSome(in_.get(), from, size, program_);
+            auto n = sys::send(in_.get(), from, size, program_, sys::SendMode::DontWait);
             if (!n) {
                 end();
                 return fail(kHelperEnded);

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
+#include "common/child_pid.hpp"
 #include "common/expected.hpp"
 #include "common/unique_fd.hpp"
 
@@ -21,7 +21,7 @@ public:
     // args[0] is the program's own name. Errors: "spawn PROGRAM: reason", ...
     static Expected<HelperProcess> start(const std::string& program, const std::vector<std::string>& args);
 
-    HelperProcess(HelperProcess&& other) noexcept;
+    HelperProcess(HelperProcess&& other) noexcept = default;
     HelperProcess& operator=(HelperProcess&&) = delete;
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
@@ -33,14 +33,14 @@ public:
     // the helper ended or broke the framing, and those of the pipes.
     Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs);
 
-    bool usable() const { return pid_ > 0; }
+    bool usable() const { return static_cast<bool>(child_); }
 
 private:
-    HelperProcess(pid_t pid, UniqueFd in, UniqueFd out, std::string program)
-        : pid_(pid), in_(std::move(in)), out_(std::move(out)), program_(std::move(program)) {}
+    HelperProcess(ChildPid child, UniqueFd in, UniqueFd out, std::string program)
+        : child_(std::move(child)), in_(std::move(in)), out_(std::move(out)), program_(std::move(program)) {}
     void end();
 
-    pid_t pid_ = 0;
+    ChildPid child_;
     UniqueFd in_;   // our end of its standard input (a socket: no SIGPIPE)
     UniqueFd out_;  // our end of its standard output
     std::string program_;

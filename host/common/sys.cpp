@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -116,37 +117,6 @@ Status rename(const std::string& from, const std::string& to) {
     return {};
 }
 
-Expected<pid_t> spawnDetached(const std::vector<std::string>& argv) {
-    if (argv.empty()) return failSystem("spawn", "", EINVAL);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0) return failSystem("spawn", argv[0], ENOMEM);
-    if (posix_spawnattr_init(&attr) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return failSystem("spawn", argv[0], ENOMEM);
-    }
-    for (int fd = 0; fd < 3; ++fd) {
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    }
-    // Default signal handling, so the child is not tied to this program's mask.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return failSystem("spawn", argv[0], rc);
-    return pid;
-}
-
 Expected<std::string> readlink(const std::string& path) {
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
@@ -211,10 +181,12 @@ Expected<UniqueFd> accept(int fd, const std::string& path) {
     }
 }
 
-Expected<size_t> send(int fd, const void* data, size_t size, const std::string& path) {
+Expected<size_t> send(int fd, const void* data, size_t size, const std::string& path, SendMode mode) {
+    const int flags = MSG_NOSIGNAL | (mode == SendMode::DontWait ? MSG_DONTWAIT : 0);
     for (;;) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, data, size, flags);
         if (n >= 0) return static_cast<size_t>(n);
+        if (mode == SendMode::DontWait && (errno == EAGAIN || errno == EWOULDBLOCK)) return size_t{0};
         if (errno != EINTR) return failSystem("send", path, errno);
     }
 }
@@ -233,132 +205,128 @@ Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs) {
     }
 }
 
-Expected<pid_t> spawn(const std::string& name, const posix_spawn_file_actions_t* actions, char* const argv[]) {
-    pid_t pid = 0;
-    if (const int err = ::posix_spawn(&pid, name.c_str(), actions, nullptr, argv, environ); err != 0) {
-        return failSystem("run", name, err);
-    }
-    return pid;
-}
-
-Expected<pid_t> waitPid(pid_t pid, int* status, int flags, const std::string& name) {
-    for (;;) {
-        const pid_t r = ::waitpid(pid, status, flags);
-        if (r >= 0) return r;
-        if (errno != EINTR) return failSystem("wait for", name, errno);
-    }
-}
-
-Expected<pid_t> fork(const std::string& name) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return failSystem("fork for", name, errno);
-    return pid;
-}
-
-Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& name) {
+Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& what) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return failSystem("pipe for", name, errno);
+    if (::pipe2(fds, O_CLOEXEC) != 0) return failSystem("pipe for", what, errno);
     return std::pair<UniqueFd, UniqueFd>(UniqueFd(fds[0]), UniqueFd(fds[1]));
-}
-
-void execOrReport(char* const argv[], int reportFd) {
-    ::execve(argv[0], argv, environ);
-    const int err = errno;
-    (void)!::write(reportFd, &err, sizeof err);
-    ::_exit(127);
-}
-
-int readExecReport(int readFd) {
-    int err = 0;
-    ssize_t n;
-    while ((n = ::read(readFd, &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
-}
-
-Expected<pid_t> spawn(const std::string& program, char* const argv[], char* const envp[], int outFd, int errFd) {
-    posix_spawn_file_actions_t actions;
-    if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) return failSystem("spawn", program, rc);
-    int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = -1;
-    if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return failSystem("spawn", program, rc);
-    return pid;
 }
 
 Expected<std::pair<UniqueFd, UniqueFd>> socketPair(const std::string& what) {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return failSystem("socketpair", what, errno);
-    return std::make_pair(UniqueFd(fds[0]), UniqueFd(fds[1]));
+    return std::pair<UniqueFd, UniqueFd>(UniqueFd(fds[0]), UniqueFd(fds[1]));
 }
 
-Expected<size_t> sendSome(int fd, const void* data, size_t size, const std::string& path) {
-    for (;;) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n >= 0) return static_cast<size_t>(n);
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return size_t{0};
-        if (errno != EINTR) return failSystem("send", path, errno);
+namespace {
+
+std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    out.reserve(texts.size() + 1);
+    for (const auto& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Spawn file actions, destroyed on every path.
+class FileActions {
+public:
+    FileActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ~FileActions() {
+        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
     }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    bool ok_ = false;
+};
+
+int setStream(posix_spawn_file_actions_t* actions, int given, int target) {
+    if (given == SpawnOptions::kInherit) return 0;
+    if (given == SpawnOptions::kDevNull) {
+        return ::posix_spawn_file_actions_addopen(actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    return ::posix_spawn_file_actions_adddup2(actions, given, target);
 }
 
-Status shutdownWrite(int fd, const std::string& path) {
-    if (::shutdown(fd, SHUT_WR) != 0) return failSystem("shutdown", path, errno);
-    return {};
-}
+}  // namespace
 
-Expected<pid_t> spawn(const std::string& program, const std::vector<std::string>& args, int in, int out) {
-    posix_spawn_file_actions_t actions;
-    if (const int rc = posix_spawn_file_actions_init(&actions); rc != 0) return failSystem("spawn", program, rc);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+Expected<ChildPid> spawn(const std::string& program, const std::vector<std::string>& argv, const SpawnOptions& options) {
+    if (argv.empty()) return failSystem("spawn", program, EINVAL);
+    FileActions actions;
+    if (!actions.ok()) return failSystem("spawn", program, ENOMEM);
+    int rc = setStream(actions.get(), options.in, 0);
+    if (rc == 0) rc = setStream(actions.get(), options.out, 1);
+    if (rc == 0) rc = setStream(actions.get(), options.err, 2);
+    if (rc == 0 && options.closeOthers) rc = ::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    auto args = pointersTo(argv);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    if (rc == 0) {
+        rc = ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, args.data(),
+                           options.envp ? options.envp : environ);
+    }
     if (rc != 0) return failSystem("spawn", program, rc);
-    return pid;
+    return ChildPid(pid, program);
 }
 
-Expected<int> waitpid(pid_t pid, const std::string& what) {
-    for (;;) {
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid) return status;
-        if (errno != EINTR) return failSystem("waitpid", what, errno);
+Status spawnDetached(const std::string& program, const std::vector<std::string>& argv) {
+    if (argv.empty()) return failSystem("spawn", program, EINVAL);
+    // Everything the children use is made before the fork: after it only
+    // async-signal-safe calls are allowed.
+    auto args = pointersTo(argv);
+    UniqueFd null = TRY(open("/dev/null", O_RDWR | O_CLOEXEC));
+    auto [readEnd, writeEnd] = TRY(pipe(program));
+    sigset_t none;
+    sigemptyset(&none);
+
+    const pid_t middle = ::fork();
+    if (middle < 0) return failSystem("fork for", program, errno);
+    if (middle == 0) {
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child != 0) ::_exit(child < 0 ? 1 : 0);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null.get(), fd);
+        // It must not keep the window's sockets and files open.
+        (void)::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        // Default signal handling: ignored signals and the mask survive exec.
+        for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(program.c_str(), args.data(), environ);
+        const int err = errno;
+        (void)!::write(writeEnd.get(), &err, sizeof err);
+        ::_exit(127);
     }
-}
-
-Expected<int> waitpidNoHang(pid_t pid, const std::string& what) {
-    for (;;) {
-        int status = 0;
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got == pid) return status;
-        if (got == 0) return -1;
-        if (errno != EINTR) return failSystem("waitpid", what, errno);
+    writeEnd.reset();
+    // The middle child ends at once; its end also closes its copy of the pipe.
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-}
-
-Status kill(pid_t pid, int signal, const std::string& what) {
-    if (::kill(pid, signal) != 0) return failSystem("kill", what, errno);
+    int err = 0;
+    ssize_t n;
+    // The pipe closes on exec; an errno arrives only when exec failed.
+    while ((n = ::read(readEnd.get(), &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof err) && err != 0) return failSystem("spawn", program, err);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return failSystem("fork for", program, EAGAIN);
     return {};
 }
 
-Status kill(pid_t pid, int signal) {
-    if (::kill(pid, signal) != 0) return failSystem("kill", std::to_string(pid), errno);
-    return {};
-}
-
-Expected<int> waitPid(pid_t pid) {
+Expected<std::optional<int>> waitPid(pid_t pid, int flags, const std::string& name) {
     for (;;) {
         int status = 0;
-        if (::waitpid(pid, &status, 0) == pid) return status;
-        if (errno != EINTR) return failSystem("waitpid", std::to_string(pid), errno);
+        const pid_t got = ::waitpid(pid, &status, flags);
+        if (got == pid) return std::optional<int>(status);
+        if (got == 0) return std::optional<int>();
+        if (errno != EINTR) return failSystem("wait for", name, errno);
     }
+}
+
+Status kill(pid_t pid, int signal, const std::string& name) {
+    if (::kill(pid, signal) != 0) return failSystem("kill", name, errno);
+    return {};
 }
 
 }  // namespace fq::sys

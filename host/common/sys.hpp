@@ -8,15 +8,14 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/un.h>
-#include <spawn.h>
 #include <utility>
 #include <vector>
 
+#include "common/child_pid.hpp"
 #include "common/dir_handle.hpp"
 #include "common/expected.hpp"
 #include "common/unique_fd.hpp"
@@ -49,10 +48,6 @@ Status unlink(const std::string& path);  // "remove"
 Status rename(const std::string& from, const std::string& to);  // "rename FROM TO: reason"
 // The path's target as stored; ENAMETOOLONG past PATH_MAX.
 Expected<std::string> readlink(const std::string& path);
-// Starts argv[0] (a full path) with argv in a session of its own, its
-// standard streams on /dev/null, without waiting; the child's id. It outlives
-// the program.
-Expected<pid_t> spawnDetached(const std::vector<std::string>& argv);
 // Whether the effective user may open path for mode (faccessat with AT_EACCESS).
 Status access(const std::string& path, int mode);
 
@@ -68,44 +63,46 @@ Status bind(int fd, const sockaddr_un& addr, const std::string& path);
 Status listen(int fd, int backlog, const std::string& path);
 Status connect(int fd, const sockaddr_un& addr, const std::string& path);
 Expected<UniqueFd> accept(int fd, const std::string& path);
-// Sends without raising SIGPIPE; answers the bytes sent.
-Expected<size_t> send(int fd, const void* data, size_t size, const std::string& path);
+enum class SendMode { Wait, DontWait };
+// Sends without raising SIGPIPE; answers the bytes sent. DontWait sends what
+// fits now and answers 0 when nothing does.
+Expected<size_t> send(int fd, const void* data, size_t size, const std::string& path,
+                      SendMode mode = SendMode::Wait);
 Expected<UniqueFd> eventFd(const std::string& path);
 // The number of ready descriptors; resumed when interrupted.
 Expected<int> poll(pollfd* fds, nfds_t count, int timeoutMs);
 
-// Processes; name is the program's path in errors ("run NAME: reason").
-// posix_spawn with the given actions (may be null); answers the child's pid.
-Expected<pid_t> spawn(const std::string& name, const posix_spawn_file_actions_t* actions, char* const argv[]);
-// waitpid resumed when interrupted; 0 with WNOHANG while the child runs.
-Expected<pid_t> waitPid(pid_t pid, int* status, int flags, const std::string& name);  // "wait for"
-Expected<pid_t> fork(const std::string& name);                                      // "fork for"
-// A close-on-exec pipe: read end first.
-Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& name);  // "pipe for"
-// In a forked child: runs argv, and if that fails writes errno to reportFd and
-// ends with 127. Only async-signal-safe calls.
-[[noreturn]] void execOrReport(char* const argv[], int reportFd);
-// The errno a child wrote with execOrReport, or 0 when it ran.
-int readExecReport(int readFd);
-// Starts program (searched nowhere: a path) with argv and envp, standard
-// input from /dev/null, output and error into the given descriptors, every
-// other descriptor closed. "spawn PROGRAM: reason".
-Expected<pid_t> spawn(const std::string& program, char* const argv[], char* const envp[], int outFd, int errFd);
-// Waits for the child; the raw status.
-Expected<int> waitpid(pid_t pid, const std::string& what);
-// The raw status when the child has ended, else -1.
-Expected<int> waitpidNoHang(pid_t pid, const std::string& what);
-Status kill(pid_t pid, int signal, const std::string& what);
-// Child processes. Both ends close on exec; what names them in errors is what.
+// A close-on-exec pipe, read end first. "pipe for WHAT: reason"
+Expected<std::pair<UniqueFd, UniqueFd>> pipe(const std::string& what);
+// A connected pair of Unix stream sockets, both close-on-exec (a socket
+// rather than a pipe where writing must never raise SIGPIPE).
+// "socketpair WHAT: reason"
 Expected<std::pair<UniqueFd, UniqueFd>> socketPair(const std::string& what);
-// Sends what fits now without raising SIGPIPE; 0 when nothing fits.
-Expected<size_t> sendSome(int fd, const void* data, size_t size, const std::string& path);
-Status shutdownWrite(int fd, const std::string& path);
-// Starts program with args (args[0] included) and the given descriptors as its
-// standard input and output; standard error is inherited. "spawn PROGRAM: reason".
-Expected<pid_t> spawn(const std::string& program, const std::vector<std::string>& args, int in, int out);
-Status kill(pid_t pid, int signal);
-// Waits for the child's end; answers its wait status.
-Expected<int> waitPid(pid_t pid);
+
+// Processes. program is a path (searched nowhere) and names it in errors;
+// argv[0] is what the program sees as its own name.
+struct SpawnOptions {
+    static constexpr int kDevNull = -1;  // the stream reads or writes /dev/null
+    static constexpr int kInherit = -2;  // the stream is this program's own
+    int in = kDevNull;
+    int out = kDevNull;
+    int err = kDevNull;
+    char* const* envp = nullptr;  // the whole environment; null: this program's
+    bool closeOthers = false;     // the child gets no other descriptor (not even inheritable ones)
+};
+// Starts the child (posix_spawn) without waiting. "spawn PROGRAM: reason"
+Expected<ChildPid> spawn(const std::string& program, const std::vector<std::string>& argv,
+                         const SpawnOptions& options = {});
+// Starts the child in a session of its own, its standard streams on
+// /dev/null, no other descriptor of ours, default signal handling, and not as
+// our child: it outlives the program and leaves no zombie. Waits only until
+// it runs. "spawn PROGRAM: reason" when it could not run, "fork for PROGRAM:
+// reason" when no process could be made.
+Status spawnDetached(const std::string& program, const std::vector<std::string>& argv);
+// waitpid, resumed when interrupted: the wait status, or nullopt with WNOHANG
+// while the child runs. "wait for NAME: reason"
+Expected<std::optional<int>> waitPid(pid_t pid, int flags, const std::string& name);
+// "kill NAME: reason"
+Status kill(pid_t pid, int signal, const std::string& name);
 
 }  // namespace fq::sys

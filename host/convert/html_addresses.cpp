@@ -58,21 +58,28 @@ bool isScriptAddress(std::string_view value) {
 
 void markScriptAddresses(std::string_view text, Tag& tag) {
     if (tag.attributes.empty()) return;
-    const bool animation = isAnimation(tag.name);
+    int animation = -1;  // read once, and only for a name that needs it
     for (Attribute& a : tag.attributes) {
-        const std::string_view name = text.substr(a.nameBegin, a.nameEnd - a.nameBegin);
-        if (name.size() < 2 || name.size() > 10) continue;  // "to" … "formaction", "xlink:href"
+        const size_t size = a.nameEnd - a.nameBegin;
+        if (size < 2 || size > 10) continue;  // "to" … "formaction", "xlink:href"
+        // Most attributes (id, class, title, alt, …) go no further than this.
+        switch (toLower(text[a.nameBegin])) {
+            case 'a': case 'b': case 'f': case 'h': case 's': case 't': case 'v': case 'x': break;
+            default: continue;
+        }
+        const std::string_view name = text.substr(a.nameBegin, size);
         const std::string_view value = text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
         if (isAddressName(name)) {
             a.isScriptAddress = isScriptAddress(value);
-        } else if (animation && isAnimationValueName(name)) {
-            a.isScriptAddress = anyItemIsScriptAddress(value);
+        } else if (isAnimationValueName(name)) {
+            if (animation < 0) animation = isAnimation(tag.name) ? 1 : 0;
+            if (animation) a.isScriptAddress = anyItemIsScriptAddress(value);
         }
     }
 }
 
 bool isRefresh(std::string_view text, const Tag& tag) {
-    if (tag.isEnd || tag.name != "meta") return false;
+    if (tag.isEnd || tag.name.size() != 4 || tag.name != "meta") return false;
     const Attribute* equiv = tag.find(text, "http-equiv");
     if (!equiv) return false;
     std::string value = decodeHtmlReferences(text.substr(equiv->valueBegin, equiv->valueEnd - equiv->valueBegin));

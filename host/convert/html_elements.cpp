@@ -155,6 +155,15 @@ struct Table {
     }
 };
 
+// Names are short: a plain loop beats a call to memcmp for each tag.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 const Table& table() {
     static const Table t;
     return t;
@@ -167,7 +176,7 @@ ElementInfo elementInfo(std::string_view lowerName, uint64_t hash) {
     for (size_t s = hash & (kSlots - 1);; s = (s + 1) & (kSlots - 1)) {
         const int16_t e = t.slot[s];
         if (e < 0) return {};
-        if (t.hash[e] == hash && kEntries[e].name == lowerName) return {kEntries[e].flags, kEntries[e].id};
+        if (t.hash[e] == hash && sameName(kEntries[e].name, lowerName)) return {kEntries[e].flags, kEntries[e].id};
     }
 }
 

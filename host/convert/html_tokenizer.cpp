@@ -1,16 +1,33 @@
 #include "convert/html_tokenizer.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "convert/html_addresses.hpp"
 
 namespace fq::html {
 
+namespace {
+
+constexpr uint64_t kHashBasis = 1469598103934665603ull;
+constexpr uint64_t kHashPrime = 1099511628211ull;
+
+// Ends a tag name: white space, '/' or '>'.
+constexpr std::array<bool, 256> kNameEnd = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '>'}) t[c] = true;
+    return t;
+}();
+
+bool endsName(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 uint64_t hashName(std::string_view lowerName) {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = kHashBasis;
     for (const char c : lowerName) {
         h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+        h *= kHashPrime;
     }
     return h;
 }
@@ -54,10 +71,17 @@ void scanTagBytes(std::string_view text, size_t pos, Tag& tag) {
         ++i;
     }
     const size_t nameBegin = i;
-    while (i < n && !isSpace(text[i]) && text[i] != '/' && text[i] != '>') ++i;
+    while (i < n && !endsName(text[i])) ++i;
+    // Lower-cased and hashed in one go: every tag of the text comes through here.
     tag.name.resize(i - nameBegin);
-    for (size_t k = nameBegin; k < i; ++k) tag.name[k - nameBegin] = toLower(text[k]);
-    tag.nameHash = hashName(tag.name);
+    char* lower = tag.name.data();
+    uint64_t hash = kHashBasis;
+    for (size_t k = nameBegin; k < i; ++k) {
+        const char c = toLower(text[k]);
+        *lower++ = c;
+        hash = (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
+    }
+    tag.nameHash = hash;
 
     enum class State { BeforeName, Name, AfterName, BeforeValue, AfterQuoted, SelfClosing };
     State state = State::BeforeName;

@@ -29,15 +29,14 @@ public:
 
     virtual ~WindowServices() = default;
     virtual void setTitle(const std::string& title) = 0;
-    // Runs script in the page without reading its result; window's thread only.
-    virtual void evaluate(const std::string& /*script*/) {}
     // Runs fn on the window's thread, in queue order; from any thread.
     // Without a window there is no other thread to wait for.
     virtual void post(std::function<void()> fn) { fn(); }
     // Ends the window's loop after delay without the close question; from
     // the window's thread.
     virtual void endLoopAfter(std::chrono::milliseconds /*delay*/) {}
-    // Evaluates script in the page on the window's thread; callable from any thread.
+    // The one way to call the page: runs script there on the window's thread,
+    // in queue order with post, without reading its result; from any thread.
     virtual void callPage(std::string /*script*/) {}
     // Puts the picture file on the clipboard (upright, natural size, offered as PNG).
     virtual Status copyPicture(const std::string& /*path*/) { return fail("no clipboard"); }

@@ -29,7 +29,7 @@ void startUpdateCheck(App& app, WindowServices* window) {
     auto notify = [window](const UpdateState& state) {
         if (!window) return;
         std::string script = "window.lk && window.lk.updateState(" + updateStateJson(state) + ")";
-        window->post([window, script = std::move(script)] { window->evaluate(script); });
+        window->callPage(std::move(script));
     };
     app.updates = std::make_shared<UpdateChecker>(std::move(s), std::move(notify));
     UpdateChecker::startCheck(app.updates, std::chrono::seconds(4));

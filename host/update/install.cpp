@@ -152,8 +152,9 @@ Status startInstall(const InstallRequest& request) {
         removeTree(fresh);
         return st;
     }
-    Expected<pid_t> started = sys::spawnDetached({request.shell, script, fresh, installDir, previousVersionFolder(installDir),
-                                       log, exe, std::to_string(request.pid)});
+    Status started = sys::spawnDetached(request.shell, {request.shell, script, fresh, installDir,
+                                                        previousVersionFolder(installDir), log, exe,
+                                                        std::to_string(request.pid)});
     if (!started) {
         removeTree(fresh);
         logLine(log, started.error());
