@@ -5,6 +5,7 @@
 
 #include "platform/bridge_scripts.hpp"
 #include "platform/gref.hpp"
+#include "platform/printing.hpp"
 
 namespace fq {
 namespace {
@@ -201,6 +202,9 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    // The page's own worker script (code colouring) is a file beside it; no other
+    // file document runs script (frames are script-free, the main frame is the page).
+    webkit_settings_set_allow_file_access_from_file_urls(settings.get(), TRUE);
 
     impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context.get(),
                                               "user-content-manager", impl->content.get(), "settings", settings.get(),
@@ -225,6 +229,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
     g_signal_connect(impl->view, "close", G_CALLBACK(Impl::onCloseRequest), impl.get());
     g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(Impl::onWebProcessTerminated), impl.get());
+    installPrinting(impl->view, PrintTarget{options.printPdfPath});
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());
     g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::onDestroy), impl.get());
 
