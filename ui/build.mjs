@@ -29,18 +29,6 @@ await build({
   logLevel: "warning",
 });
 
-// The colouring worker, a classic worker script of its own.
-await build({
-  entryPoints: [join(here, "src", "features", "code", "colour_worker.js")],
-  bundle: true,
-  format: "iife",
-  banner: { js: '"use strict";' },
-  target: "es2020",
-  outfile: join(out, "code-worker.js"),
-  legalComments: "none",
-  logLevel: "warning",
-});
-
 for (const name of ["index.html", "style.css", "doc.css"]) {
   await copyFile(join(here, name), join(out, name));
 }

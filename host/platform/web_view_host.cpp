@@ -202,9 +202,6 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
-    // The page's own worker script (code colouring) is a file beside it; no other
-    // file document runs script (frames are script-free, the main frame is the page).
-    webkit_settings_set_allow_file_access_from_file_urls(settings.get(), TRUE);
 
     impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context.get(),
                                               "user-content-manager", impl->content.get(), "settings", settings.get(),
