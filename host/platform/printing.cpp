@@ -71,12 +71,34 @@ gboolean onPrint(WebKitWebView* view, WebKitPrintOperation* op, gpointer data) {
     return TRUE;
 }
 
+// A view controlled by automation never hears the page's window.print(), so
+// with a file target Ctrl+P starts the same operation from the host.
+gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0 && (event->state & (GDK_SHIFT_MASK | GDK_MOD1_MASK)) == 0;
+    if (!ctrl || (event->keyval != GDK_KEY_p && event->keyval != GDK_KEY_P)) return FALSE;
+    if (event->is_modifier) return FALSE;
+    const auto* target = static_cast<const PrintTarget*>(g_object_get_data(G_OBJECT(view), "fq-print-target"));
+    if (!target) return FALSE;
+    auto op = GRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(view));
+    const auto setup = a4Setup();
+    webkit_print_operation_set_page_setup(op.get(), setup.get());
+    printToFile(op.get(), target->pdfPath);
+    return FALSE;
+}
+
 }  // namespace
 
-void installPrinting(WebKitWebView* view, PrintTarget target) {
-    g_signal_connect_data(view, "print", G_CALLBACK(onPrint), new PrintTarget(std::move(target)),
+void installPrinting(WebKitWebView* view, GtkWindow* window, PrintTarget target) {
+    const bool toFile = !target.pdfPath.empty();
+    auto* owned = new PrintTarget(std::move(target));
+    g_signal_connect_data(view, "print", G_CALLBACK(onPrint), owned,
                           [](gpointer data, GClosure*) { delete static_cast<PrintTarget*>(data); },
                           GConnectFlags(0));
+    if (toFile && window) {
+        g_object_set_data(G_OBJECT(view), "fq-print-target", owned);
+        g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), view);
+    }
 }
 
 }  // namespace fq

@@ -5,7 +5,9 @@
 // With a pdfPath, every request prints straight to that PDF file through the
 // same operation, without the dialog: the file is written as pdfPath + ".part"
 // and renamed to pdfPath once the operation has finished, so the path never
-// names a half-written file. A failed print removes the ".part" file.
+// names a half-written file. A failed print removes the ".part" file. A view
+// controlled by automation drops the page's own print requests, so with a
+// pdfPath Ctrl+P in window starts the operation from the host as well.
 #pragma once
 
 #include <string>
@@ -18,7 +20,8 @@ struct PrintTarget {
     std::string pdfPath;  // empty: the print dialog
 };
 
-// Connects to view's "print" signal; the target lives with the connection.
-void installPrinting(WebKitWebView* view, PrintTarget target);
+// Connects to view's "print" signal (and window's keys with a pdfPath); the
+// target lives with the connection.
+void installPrinting(WebKitWebView* view, GtkWindow* window, PrintTarget target);
 
 }  // namespace fq

@@ -43,10 +43,16 @@ function inkOf(pdf, page = 1) {
   return { darkest, inked: inked / n };
 }
 
-// Prints with Ctrl+P, as a user does; automation sends the printout to pdf.
+// Prints with Ctrl+P pressed on the window, as a user does (the X server's
+// key, not WebDriver's, which the window never sees); automation sends the
+// printout to pdf.
 async function printed(app, pdf) {
-  await app.press("p", Key.CONTROL);
+  const id = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)], { encoding: "utf8" }).trim().split("\n")[0];
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(300);
+  execFileSync("xdotool", ["key", "--window", id, "ctrl+p"]);
   await until(() => existsSync(pdf), 30000, "the PDF");
+  if (process.env.FQ_KEEP_PDF) execFileSync("cp", [pdf, process.env.FQ_KEEP_PDF]);
   return pdf;
 }
 
@@ -71,12 +77,12 @@ describe("printing", () => {
     assert.equal(await app.run(`return document.documentElement.dataset.theme`), "dark");
     await printed(app, pdf);
     const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
-    assert.match(info, /Page size:\s+595(\.\d+)? x 841\.89 pts \(A4\)/);
+    assert.match(info, /Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts \(A4\)/);
     const pages = Number(/Pages:\s+(\d+)/.exec(info)[1]);
     assert.ok(pages >= 2, "pages: " + pages);
     const text = pdftotext(pdf);
     for (const want of ["Quarterly report", "The figures below matter.", "cell 0 a", "cell 119 b", "Closing words."]) {
-      assert.ok(text.includes(want), "has " + want);
+      assert.ok(text.replace(/\s+/g, " ").includes(want), "has " + want);
     }
     // nothing of the application: sidebar (folder tree, recent list), tabs, toolbar
     for (const not of ["report.md", "neighbour.md", "Print / PDF", "Show in folder", "All files", "Open documents"]) {

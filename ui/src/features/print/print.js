@@ -1,7 +1,7 @@
 // Printing the active document. The print rules hide the editor's text area
 // so a Markdown document prints its preview; a text or HTML document in edit
-// mode has no preview, so a copy of its edited text stands in for it while
-// the page prints.
+// mode has no preview, so a hidden copy of its edited text stands in for it
+// on paper.
 import { byId, h } from "../../ui/dom.js";
 
 export function installPrint({ store }) {
@@ -21,7 +21,18 @@ export function installPrint({ store }) {
     copy = h("pre", "printcopy", ta.value);
     editor.after(copy);
   };
+  // A print the host starts may not announce itself to the page, so the copy
+  // also follows typing, a moment after it stops.
+  let timer = 0;
+  byId("content").addEventListener("input", (e) => {
+    if (!(e.target instanceof HTMLTextAreaElement) || !e.target.closest(".editor.single")) return;
+    clearTimeout(timer);
+    timer = setTimeout(prepare, 300);
+  });
+  store.on("activated", prepare);
+  store.on("changed", ({ keys }) => {
+    if (keys.includes("mode")) requestAnimationFrame(prepare);
+  });
   window.addEventListener("beforeprint", prepare);
-  window.addEventListener("afterprint", drop);
   return { prepare };
 }
