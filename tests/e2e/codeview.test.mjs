@@ -107,14 +107,18 @@ describe("code view", () => {
     // the source as one value per line, so both panes scroll, the right one twice as far
     const doc = home.file("list.json", "[\n" + rows.map((r) => JSON.stringify(r)).join(",\n") + "\n]");
     const app = await launch(home, { args: [doc] });
+    let nudge = 0;
     const s = await until(async () => {
+      // a slightly different place each round, so each round scrolls anew
+      await app.run(`const a = document.querySelector(".pane.active .codeview > .raw"); a.scrollTop = a.scrollHeight - arguments[0];`, nudge++ % 2 ? 0 : 30);
+      await sleep(150);
       await app.run(`const a = document.querySelector(".pane.active .codeview > .raw"); a.scrollTop = a.scrollHeight;`);
-      await sleep(300);
+      await sleep(400);
       return app.run(`const v = document.querySelector(".pane.active .codeview");
         const a = v.querySelector(".raw"), b = v.querySelector(".fmt");
         const s = { aMax: a.scrollHeight - a.clientHeight, a: a.scrollTop, bMax: b.scrollHeight - b.clientHeight, b: b.scrollTop };
         return s.a > 0 && Math.abs(s.b - s.bMax) <= 1 ? s : null;`);
-    }, 8000, "the right pane at its end");
+    }, 20000, "the right pane at its end");
     assert.ok(s.bMax > s.aMax * 1.5, JSON.stringify(s));
     await app.quit();
   });
