@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
     options.dataDir = app.folders.dataDir;
     options.pageURL = fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
+    // Tests print to a file; only an automated session may redirect printing.
+    if (const char* pdf = std::getenv("FOLIOQUILL_PRINT_PDF"); options.automation && pdf && *pdf == '/') {
+        options.printPdfPath = pdf;
+    }
     options.iconPng = windowIconPng();
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());

@@ -5,6 +5,7 @@
 
 #include "platform/bridge_scripts.hpp"
 #include "platform/gref.hpp"
+#include "platform/printing.hpp"
 
 namespace fq {
 namespace {
@@ -225,6 +226,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
     g_signal_connect(impl->view, "close", G_CALLBACK(Impl::onCloseRequest), impl.get());
     g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(Impl::onWebProcessTerminated), impl.get());
+    installPrinting(impl->view, GTK_WINDOW(impl->window), PrintTarget{options.printPdfPath});
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());
     g_signal_connect(impl->window, "destroy", G_CALLBACK(Impl::onDestroy), impl.get());
 

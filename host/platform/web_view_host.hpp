@@ -22,6 +22,7 @@ struct WebViewOptions {
     std::string dataDir;
     std::string pageURL;  // the only document the main frame may show
     bool automation = false;
+    std::string printPdfPath;  // print requests go to this PDF file, without the dialog
     std::string_view iconPng;
 };
 

@@ -26,7 +26,7 @@ import { installTypes, loadTypes } from "./features/types/types.js";
 import { installFind } from "./features/find/find.js";
 import { installPanes } from "./features/panes/panes.js";
 import { registerBasicViews } from "./features/panes/views.js";
-import { registerCodeView } from "./features/codeview/codeview.js";
+import { registerCodeView } from "./features/code/codeview.js";
 import { installImage } from "./features/image/image.js";
 import { registerFontView } from "./features/font/font.js";
 import { registerHtmlView } from "./features/htmlview/htmlview.js";
@@ -41,6 +41,7 @@ import { installUpdate } from "./features/update/update.js";
 import { installKeyboard } from "./features/keyboard/keyboard.js";
 import { wireGuards } from "./features/guards/guards.js";
 import { wireLinks } from "./features/links/links.js";
+import { installPrint } from "./features/print/print.js";
 import { ocrDone, analyzeImage, renderOcr } from "./features/ocr/ocr.js";
 
 const store = createTabStore();
@@ -79,7 +80,8 @@ installWelcome(app);
 const update = installUpdate(app, { saveStateNow: persist.saveNow });
 installKeyboard(app);
 wireGuards();
-wireLinks();
+wireLinks(app);
+installPrint(app);
 
 const queue = createOpenQueue((path) => commands.run("open-path", path, { folderToSidebar: true }));
 let pendingTypes = false;

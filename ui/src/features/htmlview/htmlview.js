@@ -71,7 +71,7 @@ function htmlView(doc, body, { store, settings, setScroll }) {
     const now = store.get(doc.id);
     if (now) raw.scrollTop = now.scroll;
   });
-  return { destroy() {} };
+  return { docEl: () => code, destroy() {} };
 }
 
 export function registerHtmlView(views) {

@@ -1,0 +1,143 @@
+// The code view end to end: the two panes, JSON pretty-printing, detection of
+// programs in .txt files, the mode remembered across restarts, coupled
+// scrolling, the colouring limit and large files coloured without blocking.
+import { describe, it, beforeEach, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { Home, launch, sleep } from "./harness.mjs";
+
+async function until(fn, timeout = 8000, what = "condition") {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(what + " never held; last: " + JSON.stringify(last));
+}
+
+// What the active pane shows.
+const paneState = (app) =>
+  app.run(`const p = document.querySelector(".pane.active");
+    const v = p.querySelector(".codeview");
+    if (!v) return { plain: !!p.querySelector("pre.plain") };
+    const code = v.querySelector(".fmt code");
+    return {
+      mode: v.className,
+      lang: v.querySelector(".codebar .lang").textContent,
+      on: v.querySelector(".seg button.on").dataset.v,
+      gutter: v.querySelector(".gutter").textContent,
+      left: v.querySelector(".raw pre.src").textContent,
+      right: code.textContent,
+      spans: code.querySelectorAll("span[class^=hljs-]").length,
+      colouring: code.dataset.colouring === "1",
+      status: document.getElementById("status").textContent,
+    };`);
+
+const PROGRAM = Array.from({ length: 60 }, (_, i) =>
+  `def step_${i}(values, limit=${i}):\n    """Keep what is under the limit."""\n    out = [v for v in values if v < limit]\n    return sorted(out)\n`,
+).join("\n");
+
+describe("code view", () => {
+  let home;
+  // Each case on a home of its own: a case that fails leaves nothing running for the next.
+  beforeEach(() => {
+    home = new Home();
+  });
+  afterEach(() => home.cleanup());
+
+  it("shows JSON as written on the left and pretty-printed on the right, with the note only when it differs", async () => {
+    const one = home.file("one.json", '{"name":"x","n":12345678901234567890,"list":[1,2]}');
+    const tidy = home.file("tidy.json", '{\n  "a": 1\n}\n');
+    const bad = home.file("bad.json", '{"a": 1,,}');
+    const app = await launch(home, { args: [one, tidy, bad] });
+    await app.run(`document.querySelector("#tabbar .tab[title$='one.json']").click()`);
+    const s = await paneState(app);
+    assert.equal(s.mode, "codeview split");
+    assert.equal(s.lang, "JSON \u00b7 pretty-printed on the right");
+    assert.equal(s.left, '{"name":"x","n":12345678901234567890,"list":[1,2]}');
+    assert.equal(s.gutter, "1");
+    assert.equal(s.right, '{\n  "name": "x",\n  "n": 12345678901234567000,\n  "list": [\n    1,\n    2\n  ]\n}');
+    assert.ok(s.spans > 3, "coloured");
+    assert.match(s.status, /JSON/);
+    await app.run(`document.querySelector("#tabbar .tab[title$='tidy.json']").click()`);
+    const t = await paneState(app);
+    assert.equal(t.lang, "JSON");
+    assert.equal(t.gutter, "1\n2\n3\n4");
+    await app.run(`document.querySelector("#tabbar .tab[title$='bad.json']").click()`);
+    const b = await paneState(app);
+    assert.equal(b.lang, "JSON");
+    assert.equal(b.right, '{"a": 1,,}');
+    await app.quit();
+  });
+
+  it("detects a program in a .txt file and leaves prose and unknown kinds plain", async () => {
+    const prog = home.file("script.txt", PROGRAM);
+    const prose = home.file("letter.txt", "Dear team,\n\nthank you for the careful work on the release. We meet on Thursday.\n".repeat(5));
+    const log = home.file("run.log", PROGRAM);
+    const app = await launch(home, { args: [prog, prose, log] });
+    await app.run(`document.querySelector("#tabbar .tab[title$='script.txt']").click()`);
+    const s = await paneState(app);
+    assert.equal(s.lang, "Python \u00b7 detected from the content");
+    for (const name of ["letter.txt", "run.log"]) {
+      await app.run(`document.querySelector("#tabbar .tab[title$='${name}']").click()`);
+      assert.deepEqual(await paneState(app), { plain: true }, name);
+    }
+    await app.quit();
+  });
+
+  it("keeps Raw for the next code view and across a restart", async () => {
+    const a = home.file("a.py", "print('a')\n");
+    const b = home.file("b.c", "int main(void) { return 0; }\n");
+    let app = await launch(home, { args: [a] });
+    await app.run(`document.querySelector(".pane.active .seg button[data-v=raw]").click()`);
+    assert.equal((await paneState(app)).mode, "codeview raw");
+    await home.waitState((s) => s.codeView === "raw");
+    await app.quit();
+    app = await launch(home, { args: [b] });
+    const s = await paneState(app);
+    assert.equal(s.mode, "codeview raw");
+    assert.equal(s.on, "raw");
+    assert.equal(s.lang, "C");
+    await app.quit();
+  });
+
+  it("scrolling the left pane to its end scrolls the right to its end, whatever their lengths", async () => {
+    const rows = Array.from({ length: 300 }, (_, i) => ({ id: i }));
+    // the source as one value per line, so both panes scroll, the right one twice as far
+    const doc = home.file("list.json", "[\n" + rows.map((r) => JSON.stringify(r)).join(",\n") + "\n]");
+    const app = await launch(home, { args: [doc] });
+    let nudge = 0;
+    const s = await until(async () => {
+      // a slightly different place each round, so each round scrolls anew
+      await app.run(`const a = document.querySelector(".pane.active .codeview > .raw"); a.scrollTop = a.scrollHeight - arguments[0];`, nudge++ % 2 ? 0 : 30);
+      await sleep(150);
+      await app.run(`const a = document.querySelector(".pane.active .codeview > .raw"); a.scrollTop = a.scrollHeight;`);
+      await sleep(400);
+      return app.run(`const v = document.querySelector(".pane.active .codeview");
+        const a = v.querySelector(".raw"), b = v.querySelector(".fmt");
+        const s = { aMax: a.scrollHeight - a.clientHeight, a: a.scrollTop, bMax: b.scrollHeight - b.clientHeight, b: b.scrollTop };
+        return s.a > 0 && Math.abs(s.b - s.bMax) <= 1 ? s : null;`);
+    }, 20000, "the right pane at its end");
+    assert.ok(s.bMax > s.aMax * 1.5, JSON.stringify(s));
+    await app.quit();
+  });
+
+  it("shows a file beyond 1,500,000 characters plain, and colours a large one without holding the page", async () => {
+    const line = "const value = compute(1, 'two', [3]); // note\n"; // 46 characters
+    const over = home.file("over.js", line.repeat(Math.floor(1500001 / line.length)) + "x".repeat(1500001 % line.length));
+    const large = home.file("large.js", line.repeat(8000)); // 368,000 characters
+    const app = await launch(home, { args: [over, large] });
+    await app.run(`document.querySelector("#tabbar .tab[title$='over.js']").click()`);
+    assert.equal(await app.run(`return document.querySelector(".pane.active pre.plain").textContent.length`), 1500001);
+    await app.run(`document.querySelector("#tabbar .tab[title$='large.js']").click()`);
+    const s = await until(async () => {
+      const st = await paneState(app);
+      return st.colouring ? null : st;
+    }, 60000, "the coloured copy");
+    assert.equal(s.right, line.repeat(8000));
+    assert.equal(s.left, line.repeat(8000));
+    assert.ok(s.spans >= 8000 * 3, "spans: " + s.spans);
+    await app.quit();
+  });
+});

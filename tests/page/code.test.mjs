@@ -1,0 +1,176 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { runInNewContext } from "node:vm";
+import { fileURLToPath } from "node:url";
+import {
+  detectLang, chooseLang, shownText, codeMode, displayName, barText, followTop, splitMarkup, DETECT_LANGS,
+} from "../../ui/src/core/code.js";
+import { fillCatalogue } from "../../ui/src/core/catalogue.js";
+
+// The pinned library as the page assembles it: the common set and five grammars more.
+function loadLibrary() {
+  const dir = fileURLToPath(new URL("../../ui/node_modules/@highlightjs/cdn-assets/", import.meta.url));
+  const ctx = {};
+  runInNewContext(readFileSync(dir + "highlight.min.js", "utf8") + "\nthis.hljs = hljs;", ctx);
+  for (const lang of ["powershell", "dart", "dos", "groovy", "properties"]) {
+    runInNewContext(readFileSync(dir + `languages/${lang}.min.js`, "utf8"), ctx);
+  }
+  return ctx.hljs;
+}
+const hljs = loadLibrary();
+
+const PY = `import os
+import sys
+
+
+def walk(root, depth=0):
+    """Yield every file below root with its depth."""
+    for name in sorted(os.listdir(root)):
+        path = os.path.join(root, name)
+        if os.path.isdir(path):
+            yield from walk(path, depth + 1)
+        else:
+            yield path, depth
+
+
+class Counter:
+    def __init__(self):
+        self.total = 0
+
+    def add(self, n):
+        self.total += n
+        return self
+
+
+if __name__ == "__main__":
+    c = Counter()
+    for p, d in walk(sys.argv[1]):
+        c.add(d)
+    print(f"{c.total} levels")
+`;
+
+const C = `#include <stdio.h>
+#include <stdlib.h>
+
+static int compare(const void *a, const void *b) {
+    return *(const int *)a - *(const int *)b;
+}
+
+int main(int argc, char **argv) {
+    int n = argc - 1;
+    int *v = malloc(sizeof(int) * n);
+    if (!v) return 1;
+    for (int i = 0; i < n; i++) v[i] = atoi(argv[i + 1]);
+    qsort(v, n, sizeof(int), compare);
+    for (int i = 0; i < n; i++) printf("%d\\n", v[i]);
+    free(v);
+    return 0;
+}
+`;
+
+const PROSE = `Dear team,
+
+Thank you all for the work on the spring release. The new sidebar was well
+received, and several readers wrote to say that the search is much faster
+than before. We will meet on Thursday to plan the next steps; please bring
+your notes about the printing problems and the list of open questions.
+
+If you cannot come, send me a short message and I will share the minutes
+afterwards. Have a good week, and thanks again for the careful work.
+`;
+
+test("detection finds real programs and leaves prose, short texts and no library alone", () => {
+  const cases = [
+    ["python program", PY.repeat(3), "python"],
+    ["a letter", PROSE.repeat(3), ""],
+    ["fewer than 20 characters apart from white space", "   x = 1\n\n   y = 2   \n\n\n", ""],
+    ["empty", "", ""],
+  ];
+  for (const [what, text, want] of cases) assert.equal(detectLang(text, hljs), want, what);
+  // C reads as C++ as well; either grammar colours it right
+  assert.ok(["c", "cpp"].includes(detectLang(C.repeat(3), hljs)));
+  assert.equal(detectLang(PY, null), "");
+  assert.equal(detectLang(PY, { highlight() {} }), "", "no automatic detection");
+});
+
+test("detection asks for relevance of at least 10 and one per 60 characters of the sample", () => {
+  const lib = (relevance, language = "python") => ({ highlight() {}, highlightAuto: () => ({ language, relevance }) });
+  const text = "x".repeat(1200); // needs 20
+  assert.equal(detectLang(text, lib(19)), "");
+  assert.equal(detectLang(text, lib(20)), "python");
+  assert.equal(detectLang("y".repeat(100), lib(9)), "");
+  assert.equal(detectLang("y".repeat(100), lib(10)), "python");
+  assert.equal(detectLang(text, lib(99, "plaintext")), "");
+  assert.equal(detectLang(text, lib(99, null)), "");
+  const throwing = { highlight() {}, highlightAuto() { throw new Error("boom"); } };
+  assert.equal(detectLang(text, throwing), "");
+  // only the first 20,000 characters are looked at, over the 25 grammars in order
+  let seen = null;
+  detectLang("z".repeat(50000), { highlight() {}, highlightAuto: (s, langs) => { seen = { n: s.length, langs }; return {}; } });
+  assert.deepEqual(seen, { n: 20000, langs: [...DETECT_LANGS] });
+  assert.equal(DETECT_LANGS.length, 25);
+  for (const name of DETECT_LANGS) assert.ok(hljs.getLanguage(name), "the library knows " + name);
+});
+
+test("the language comes from the extension, and only .txt is examined", () => {
+  fillCatalogue({ types: [{ ext: ".py", kind: "text", lang: "python" }, { ext: ".log", kind: "text" }, { ext: ".txt", kind: "text" }] });
+  try {
+    assert.deepEqual(chooseLang("walk.PY", PROSE, hljs), { lang: "python", detected: false });
+    assert.deepEqual(chooseLang("notes.txt", PY.repeat(3), hljs), { lang: "python", detected: true });
+    assert.deepEqual(chooseLang("notes.txt", PROSE, hljs), { lang: "", detected: false });
+    assert.deepEqual(chooseLang("run.log", PY.repeat(3), hljs), { lang: "", detected: false });
+    assert.deepEqual(chooseLang("Makefile", PY.repeat(3), hljs), { lang: "", detected: false });
+  } finally {
+    fillCatalogue(null);
+  }
+});
+
+test("JSON is re-serialised with two spaces; pretty only when that differs", () => {
+  const cases = [
+    ["one long line", '{"a":1,"b":[true,null]}', '{\n  "a": 1,\n  "b": [\n    true,\n    null\n  ]\n}', true],
+    ["already two-space, white space around", '\n{\n  "a": 1\n}\n\n', '{\n  "a": 1\n}', false],
+    ["four spaces", '{\n    "a": 1\n}', '{\n  "a": 1\n}', true],
+    ["invalid", '{"a": 1,}', '{"a": 1,}', false],
+    ["beyond double precision", '{"n":12345678901234567890}', '{\n  "n": 12345678901234567000\n}', true],
+  ];
+  for (const [what, text, want, pretty] of cases) assert.deepEqual(shownText("json", text), { text: want, pretty }, what);
+  assert.deepEqual(shownText("python", '{"a":1}'), { text: '{"a":1}', pretty: false });
+});
+
+test("the mode, the display name and the bar's text", () => {
+  for (const [stored, want] of [["raw", "raw"], ["pretty", "pretty"], ["split", "split"], ["RAW", "split"], [undefined, "split"], [3, "split"]]) {
+    assert.equal(codeMode({ codeView: stored }), want, String(stored));
+  }
+  assert.equal(displayName("python", hljs), "Python");
+  assert.equal(displayName("nosuchgrammar", hljs), "nosuchgrammar");
+  assert.equal(displayName("python", null), "python");
+  assert.equal(barText("JSON", true, false), "JSON \u00b7 pretty-printed on the right");
+  assert.equal(barText("Python", false, true), "Python \u00b7 detected from the content");
+  assert.equal(barText("C", false, false), "C");
+});
+
+test("the follower stands at the leader's relative place", () => {
+  assert.equal(followTop(0, 1000, 300), 0);
+  assert.equal(followTop(1000, 1000, 300), 300);
+  assert.equal(followTop(500, 1000, 3000), 1500);
+  assert.equal(followTop(50, 0, 300), 0, "a leader that cannot scroll");
+  assert.equal(followTop(50, 100, -5), 0);
+});
+
+test("markup pieces are balanced and join to the same text and colours", () => {
+  const src = "/* a\nlong\ncomment */\nconst s = `x\ny`;\nlet n = 1;\n".repeat(7);
+  const html = hljs.highlight(src, { language: "javascript", ignoreIllegals: true }).value;
+  for (const lines of [1, 2, 3, 1000]) {
+    const pieces = splitMarkup(html, lines);
+    for (const p of pieces) {
+      assert.equal((p.match(/<span/g) || []).length, (p.match(/<\/span>/g) || []).length, "balanced: " + p);
+    }
+    const text = pieces.join("").replace(/<[^>]+>/g, "");
+    assert.equal(text, html.replace(/<[^>]+>/g, ""), "lines " + lines);
+    if (lines === 1) assert.ok(pieces.length >= src.split("\n").length - 1);
+  }
+  // a line inside a comment keeps the comment's class in its own piece
+  assert.match(splitMarkup(html, 1)[1], /^<span class="hljs-comment">long\n<\/span>$/);
+  assert.deepEqual(splitMarkup("", 5), [""]);
+});

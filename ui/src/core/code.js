@@ -1,0 +1,120 @@
+// Rules of the code view apart from its elements: which grammar a text gets,
+// what the right pane shows, the display mode and the scroll coupling's
+// arithmetic. The colouring library is passed in, so these run under Node.
+import { extOfName } from "./paths.js";
+import { langOf } from "./catalogue.js";
+
+export { extOfName, langOf };
+
+// The grammars the content test may choose from, in this order.
+export const DETECT_LANGS = Object.freeze([
+  "json", "javascript", "typescript", "python", "go", "java", "kotlin", "csharp", "c", "cpp", "rust", "php",
+  "ruby", "swift", "dart", "bash", "powershell", "sql", "xml", "yaml", "css", "ini", "diff", "lua", "perl",
+]);
+
+// Longer texts are never coloured.
+export const COLOUR_LIMIT = 1500000;
+const SAMPLE = 20000;
+const MODES = ["raw", "split", "pretty"];
+
+export const hasLibrary = (lib) => !!lib && typeof lib.highlight === "function";
+
+// A grammar for a text only when it clearly is code: prose scores a little,
+// code about 30 points per 1000 characters, so at least 10 and one per 60
+// characters of the sample are asked for.
+export function detectLang(text, lib = globalThis.hljs) {
+  if (!hasLibrary(lib) || typeof lib.highlightAuto !== "function") return "";
+  const sample = String(text ?? "").slice(0, SAMPLE);
+  if (sample.trim().length < 20) return "";
+  let r;
+  try {
+    r = lib.highlightAuto(sample, DETECT_LANGS.slice());
+  } catch {
+    return "";
+  }
+  if (!r || !r.language || r.language === "plaintext") return "";
+  const relevance = Number(r.relevance) || 0;
+  if (relevance < 10 || relevance < sample.length / 60) return "";
+  return r.language;
+}
+
+// The language of a text document and whether it came from the content:
+// the extension's, else for ".txt" alone what detection finds.
+export function chooseLang(name, text, lib = globalThis.hljs) {
+  const lang = langOf(name);
+  if (lang) return { lang, detected: false };
+  if (extOfName(name) !== ".txt") return { lang: "", detected: false };
+  const found = detectLang(text, lib);
+  return { lang: found, detected: !!found };
+}
+
+// What the right pane shows: JSON re-serialised with two spaces (pretty when
+// that differs from the text, white space around both aside); anything else,
+// and JSON that does not parse, as it is.
+export function shownText(lang, text) {
+  if (lang !== "json") return { text, pretty: false };
+  let out;
+  try {
+    out = JSON.stringify(JSON.parse(text), null, 2);
+  } catch {
+    return { text, pretty: false };
+  }
+  if (typeof out !== "string") return { text, pretty: false };
+  return { text: out, pretty: out.trim() !== text.trim() };
+}
+
+export function codeMode(state) {
+  return state && MODES.includes(state.codeView) ? state.codeView : "split";
+}
+
+// The grammar's display name, else its own name.
+export function displayName(lang, lib = globalThis.hljs) {
+  try {
+    const g = lib && typeof lib.getLanguage === "function" ? lib.getLanguage(lang) : null;
+    if (g && typeof g.name === "string" && g.name) return g.name;
+  } catch {
+    // its own name
+  }
+  return lang;
+}
+
+export function barText(name, pretty, detected) {
+  return name + (pretty ? " \u00b7 pretty-printed on the right" : "") + (detected ? " \u00b7 detected from the content" : "");
+}
+
+// The follower's vertical position for the leader's, at the same relative place.
+export function followTop(leaderTop, leaderRange, followerRange) {
+  if (!(leaderRange > 0)) return 0;
+  return (leaderTop / leaderRange) * Math.max(0, followerRange);
+}
+
+// Splits the library's markup into pieces of about `lines` lines each, every
+// piece with its spans closed at its end and opened again in the next, so
+// that each can be inserted on its own without blocking the page long.
+export function splitMarkup(html, lines = 2000) {
+  const out = [];
+  const open = []; // opening tags of the spans still open
+  let prefix = "";
+  let start = 0;
+  let count = 0;
+  const re = /<span[^>]*>|<\/span>|\n/g;
+  let m;
+  while ((m = re.exec(html))) {
+    const t = m[0];
+    if (t === "\n") {
+      if (++count < lines) continue;
+      const end = m.index + 1;
+      out.push(prefix + html.slice(start, end) + "</span>".repeat(open.length));
+      // the next piece starts inside the same spans
+      prefix = open.join("");
+      start = end;
+      count = 0;
+    } else if (t === "</span>") {
+      open.pop();
+    } else {
+      open.push(t);
+    }
+  }
+  if (start < html.length || !out.length) out.push(prefix + html.slice(start));
+  return out;
+}
