@@ -3,8 +3,8 @@
 import { plainText } from "../../ui/notice.js";
 
 function textView(doc, body) {
-  plainText(body, doc.editorText ?? doc.content ?? "");
-  return { destroy() {} };
+  const pre = plainText(body, doc.editorText ?? doc.content ?? "");
+  return { destroy() {}, docEl: () => pre };
 }
 
 export function registerCodeView(views) {

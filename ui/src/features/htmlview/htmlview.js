@@ -71,7 +71,7 @@ function htmlView(doc, body, { store, settings, setScroll }) {
     const now = store.get(doc.id);
     if (now) raw.scrollTop = now.scroll;
   });
-  return { destroy() {} };
+  return { destroy() {}, docEl: () => code };
 }
 
 export function registerHtmlView(views) {
