@@ -117,6 +117,13 @@ export function installFind({ store, commands }, { viewOf }) {
     const f = recordOf(doc);
     if (!f) return;
     clearMarks(doc);
+    // the focus goes back to the document, not to a hidden input that would
+    // still take the next key
+    if (f.bar.contains(document.activeElement)) {
+      const view = viewOf(doc.id);
+      const back = (view && typeof view.focusTarget === "function" && view.focusTarget()) || f.bar.nextElementSibling;
+      if (back) back.focus({ preventScroll: true });
+    }
     f.bar.classList.add("hidden");
     f.cnt.textContent = "";
     f.open = false;
