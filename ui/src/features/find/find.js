@@ -14,6 +14,7 @@ import {
   NO_MATCHES,
   MARK_CAP,
 } from "../../core/find.js";
+import { ESCAPE_ORDER } from "../../core/keys.js";
 
 const OWN_SEARCH = "Click the document and use its own Ctrl+F";
 const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
@@ -204,9 +205,10 @@ export function installFind({ store, commands }, { viewOf }) {
         e.preventDefault();
         withDoc((d) => stepFind(d, e.shiftKey ? -1 : 1))();
       } else if (e.key === "Escape") {
+        // the key stops here; a panel over the document still closes first
         e.preventDefault();
         e.stopPropagation();
-        withDoc((d) => hideFind(d))();
+        if (commands.runFirst(ESCAPE_ORDER.slice(0, ESCAPE_ORDER.indexOf("close-find"))) === null) withDoc((d) => hideFind(d))();
       }
     });
     bar.append(
