@@ -41,13 +41,21 @@ try {
        const results = document.getElementById("results");
        const old = results.firstChild;
        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+       let asked = 0, drawn = 0;
+       // the page empties the results just before it asks the host, and fills them with the answer
+       const obs = new MutationObserver(() => {
+         if (!results.firstChild && !asked) asked = performance.now();
+         else if (results.firstChild && results.firstChild !== old && !drawn) drawn = performance.now();
+       });
+       obs.observe(results, { childList: true });
        (async () => {
          const t = performance.now();
          box.value = q;
          box.dispatchEvent(new Event("input"));
-         while (results.classList.contains("hidden") || !results.firstChild || results.firstChild === old) await new Promise((r) => setTimeout(r, 1));
+         while (!drawn || results.classList.contains("hidden")) await new Promise((r) => setTimeout(r, 1));
          await frame();
-         done({ ms: performance.now() - t, hits: results.querySelectorAll(".hit").length });
+         obs.disconnect();
+         done({ ms: performance.now() - t, quiet: asked - t, answer: drawn - asked, hits: results.querySelectorAll(".hit").length });
        })();`,
       q,
     );
@@ -68,6 +76,7 @@ try {
   };
   const page = [];
   const host = [];
+  const parts = [];
   let hits = 0;
   // two warm-up searches fill the file system's cache for both sides
   await alone("quokka");
@@ -79,6 +88,7 @@ try {
       await clear();
       const p = await typed(q);
       page.push(p.ms);
+      parts.push(p);
       hits = p.hits;
       host.push((await alone(q)).ms);
     } else {
@@ -86,6 +96,7 @@ try {
       await clear();
       const p = await typed(q);
       page.push(p.ms);
+      parts.push(p);
       hits = p.hits;
     }
     await pause();
@@ -96,7 +107,8 @@ try {
   console.log(
     `folder search of 20,000 documents (${hits} hits drawn): keystroke to results drawn ${total.toFixed(0)} ms, ` +
       `of which ${QUIET} ms is the designed quiet time; lkSearch alone ${ref.toFixed(0)} ms; ` +
-      `ratio after the quiet time ${((total - QUIET) / ref).toFixed(2)}x (goal <= 1.2x), including it ${(total / ref).toFixed(2)}x`,
+      `ratio after the quiet time ${((total - QUIET) / ref).toFixed(2)}x (goal <= 1.2x), including it ${(total / ref).toFixed(2)}x; ` +
+      `measured parts: quiet until asked ${median(parts.map((p) => p.quiet)).toFixed(0)} ms, asked until drawn ${median(parts.map((p) => p.answer)).toFixed(0)} ms`,
   );
 } finally {
   await s.close();
