@@ -70,21 +70,27 @@ try {
        return { d: performance.now() - t, found: n }; };`,
   );
   const pause = () => new Promise((r) => setTimeout(r, 200));
+  // WebKitWebDriver now and then drops a long script; one more try is enough
+  const run = (script) =>
+    s.driver.executeScript(script).catch((e) => {
+      console.error("retrying after:", e.name, e.message);
+      return s.driver.executeScript(script);
+    });
   const findTimes = [];
   const bareTimes = [];
   let one;
   let two;
   for (let i = 0; i < rounds; i++) {
-    await s.driver.executeScript(`window.__find("")`);
+    await run(`window.__find("")`);
     await pause();
     const runOne = async () => {
-      one = await s.driver.executeScript(`return window.__one()`);
+      one = await run(`window.__find(""); return window.__one()`);
       findTimes.push(one.d);
-      await s.driver.executeScript(`window.__find("")`);
+      await run(`window.__find("")`);
       await pause();
     };
     const runTwo = async () => {
-      two = await s.driver.executeScript(`return window.__two()`);
+      two = await run(`return window.__two()`);
       bareTimes.push(two.d);
       await pause();
     };
