@@ -179,7 +179,7 @@ describe("file types panel", () => {
     assert.equal(await app.waitWindowTitle("notes.md – Folioquill"), "notes.md – Folioquill");
   });
 
-  it("Esc with the panel and the find bar open closes only the panel", { skip: "the find bar opens once find in document lands" }, async () => {
+  it("Esc with the panel and the find bar open closes only the panel", async () => {
     await app.press("f", Key.CONTROL);
     await openPanel(app);
     await app.press(Key.ESCAPE);

@@ -63,7 +63,7 @@ store.on("closed", () => persist.sendDirtyCount());
 const theme = installTheme(app);
 const sidebar = installSidebar(app);
 installTypes(app); // first to hear an activation, which closes its panel
-const find = installFind(app);
+const find = installFind(app, { viewOf: (id) => commands.run("view-of", id) });
 installPanes(app, { paneTop: find.barFor });
 registerBasicViews(views);
 registerCodeView(views);

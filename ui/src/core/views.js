@@ -1,7 +1,9 @@
 // Which view shows a document: factories registered per kind and mode
 // ("view" or "edit"). A kind without its own factory gets the "*" one of
 // that mode. A factory builds its elements into the body it is given and
-// answers an object with destroy() (and optionally key(), focusTarget()).
+// answers an object with destroy() and optionally key(), focusTarget(),
+// docEl() (the element find searches; without it the user is sent to the
+// document's own search), textArea() (the editor's) and beforeFind().
 
 export function createViewRegistry() {
   const table = new Map();

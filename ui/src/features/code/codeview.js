@@ -134,6 +134,12 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   return {
     docEl: () => code,
     setCodeView,
+    // matches are marked in the coloured copy, which Raw hides
+    beforeFind() {
+      if (codeMode(settings.state) !== "raw") return;
+      settings.set("codeView", "split");
+      setCodeView("split");
+    },
     destroy() {
       alive = false;
     },

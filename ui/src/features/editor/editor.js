@@ -103,6 +103,7 @@ export function installEditor({ store, settings, commands, views }) {
         off();
       },
       focusTarget: () => ta,
+      textArea: () => ta,
     };
   }
   for (const kind of EDITABLE_KINDS) views.register(kind, "edit", editorView);

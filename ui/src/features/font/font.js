@@ -47,12 +47,13 @@ function fontView(doc, body) {
   drawRows();
   body.append(wrap);
 
+  const docEl = () => wrap;
   let face;
   try {
     face = new FontFace(family, cssUrl(doc.url));
   } catch (e) {
     wrap.before(notice("Could not load this font: " + errText(e)));
-    return { destroy() {} };
+    return { destroy() {}, docEl };
   }
   let alive = true;
   face.load().then(
@@ -66,6 +67,7 @@ function fontView(doc, body) {
     },
   );
   return {
+    docEl,
     destroy() {
       alive = false;
       if (document.fonts) document.fonts.delete(face);

@@ -69,6 +69,8 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
     const slot = store.activeId === null ? null : panes.get(store.activeId);
     return slot ? slot.view : null;
   };
+  // The view object of a document's pane (find asks it what to search).
+  commands.register("view-of", (id) => panes.get(id)?.view ?? null);
   // Keys of a view that takes them (the picture view); answers false when unused.
   commands.register("view-key", (key) => activeView().key(key), {
     when: () => {

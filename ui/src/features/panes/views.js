@@ -16,8 +16,8 @@ function markdownView(doc, body) {
   if (doc.notice && !doc.dirty) {
     const sentence = doc.notice.charAt(0).toUpperCase() + doc.notice.slice(1) + ". ";
     body.append(notice(sentence, []));
-    plainText(body, doc.content ?? "");
-    return done;
+    const pre = plainText(body, doc.content ?? "");
+    return { destroy() {}, docEl: () => pre };
   }
   const article = h("article", "doc");
   let alive = true;
@@ -37,6 +37,7 @@ function markdownView(doc, body) {
   }
   body.append(article);
   return {
+    docEl: () => article,
     destroy() {
       alive = false;
     },
@@ -53,8 +54,8 @@ function pdfView(doc, body) {
 
 function docxView(doc, body) {
   body.append(notice("Word document shown as plain text. ", [openOutside(doc)]));
-  plainText(body, doc.text ?? "");
-  return done;
+  const pre = plainText(body, doc.text ?? "");
+  return { destroy() {}, docEl: () => pre };
 }
 
 function mediaView(doc, body) {

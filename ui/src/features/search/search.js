@@ -1,17 +1,90 @@
-// Folder search. Until searching lands, the sidebar always shows the tree;
-// its host calls will take their answers through a latest-wins guard like
-// the tree's listings.
-import { byId } from "../../ui/dom.js";
+// Folder search: the sidebar's box asks the host after 300 ms of quiet and
+// shows the answer in place of the tree. An answer is drawn only while it
+// is the newest one asked for and the box still holds its query.
+import { byId, h } from "../../ui/dom.js";
+import { callHost, errText } from "../../ui/host.js";
+import { debounce } from "../../core/format.js";
+import { createLatest } from "../../core/latest.js";
+import { searchRows, MIN_QUERY, NO_FOLDER } from "../../core/search.js";
 
-export function installSearch({ commands }) {
-  function runSearch() {
-    byId("results").classList.add("hidden");
-    byId("tree").classList.remove("hidden");
+export const SEARCH_DELAY = 300;
+
+export function installSearch({ settings, commands }) {
+  const box = byId("search");
+  const results = byId("results");
+  const tree = byId("tree");
+  const latest = createLatest();
+
+  function showResults(on) {
+    results.classList.toggle("hidden", !on);
+    tree.classList.toggle("hidden", on);
   }
+
+  function draw(answer, query, folder) {
+    const { groups, notes } = searchRows(answer, query, folder);
+    results.replaceChildren();
+    for (const group of groups) {
+      results.append(h("div", "group", group.title));
+      for (const hit of group.hits) {
+        const el = h("div", "hit");
+        el.title = hit.path;
+        el.append(h("div", "p", hit.label));
+        if (hit.html !== undefined) {
+          const t = h("div", "t");
+          t.innerHTML = hit.html; // escaped by searchRows
+          el.append(t);
+        }
+        el.addEventListener("click", () => commands.run("open-path", hit.path, { find: query }));
+        results.append(el);
+      }
+    }
+    for (const note of notes) results.append(h("div", "empty", note));
+  }
+
+  async function runSearch() {
+    schedule.cancel();
+    const query = box.value.trim();
+    const isLatest = latest.begin("search");
+    if (query.length < MIN_QUERY) {
+      showResults(false);
+      return;
+    }
+    results.replaceChildren();
+    const folder = settings.state.folder ? String(settings.state.folder) : "";
+    if (!folder) {
+      results.append(h("div", "empty", NO_FOLDER));
+      showResults(true);
+      return;
+    }
+    const stillWanted = () => isLatest() && box.value.trim() === query;
+    let answer;
+    try {
+      answer = await callHost("lkSearch", folder, query);
+    } catch (e) {
+      if (!stillWanted()) return;
+      results.replaceChildren(h("div", "empty", errText(e)));
+      showResults(true);
+      return;
+    }
+    if (!stillWanted()) return;
+    draw(answer, query, folder);
+    showResults(true);
+  }
+
+  const schedule = debounce(runSearch, SEARCH_DELAY);
+  box.addEventListener("input", () => schedule());
+  box.addEventListener("keydown", (e) => {
+    if (e.key !== "Escape") return;
+    e.preventDefault();
+    e.stopPropagation();
+    box.value = "";
+    runSearch();
+    box.blur();
+  });
+
   commands.register("run-search", runSearch);
   commands.register("folder-search", () => {
     commands.run("toggle-sidebar", true);
-    const box = byId("search");
     box.focus();
     box.select();
   });

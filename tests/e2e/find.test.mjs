@@ -1,0 +1,247 @@
+// Find in document, in the real program: marks in each view that offers a
+// searchable element, the editor's selection, the caps, and the text left
+// exactly as it was.
+import { describe, it, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { Home, launch, Key } from "./harness.mjs";
+import * as fixtures from "./fixtures.mjs";
+
+const PANE = ".pane.active";
+const OWN = "Click the document and use its own Ctrl+F";
+
+describe("find in document", () => {
+  let home;
+  let app;
+  const f = {};
+
+  before(async () => {
+    home = new Home();
+    const filler = Array.from({ length: 80 }, (_, i) => `Paragraph ${i} of filler text.`).join("\n\n");
+    f.md = home.file(
+      "notes.md",
+      `# Budget notes\n\nThe budget, the BUDGET and the Budget.\n\n${filler}\n\nA last *Budget* line and plain **bold** text.\n\nDots a.b and axb.\n`,
+    );
+    f.many = home.file("many.md", "word ".repeat(6000) + "\n");
+    f.txt = home.file("plain.txt", "alpha beta\nGamma ALPHA\n");
+    f.html = home.file("page.html", "<!doctype html><title>t</title><p>Alpha in the source</p>\n");
+    f.font = home.file("Sans.ttf", fixtures.font());
+    f.pdf = home.file("report.pdf", fixtures.pdf("Hello from a PDF"));
+    f.py = home.file("tool.py", "def total(items):\n    return sum(items)\n\nprint(total([1, 2]))\n");
+    f.edit = home.file("edit.txt", "one foo\ntwo\nthree FOO\nfour\nFoo five\n");
+    app = await launch(home, { args: [f.md] });
+  });
+  after(() => home && home.cleanup());
+
+  async function until(expr, what, timeout = 10000) {
+    let last;
+    await app.driver
+      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
+      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
+    return last;
+  }
+
+  async function open(path) {
+    await app.runAsync(`await window.lk.openPaths([arguments[0]])`, path);
+    await until(`(document.querySelector("#tabbar .tab.active") || {}).title === ${JSON.stringify(path)}`, "the tab of " + path);
+  }
+
+  // Types a query into the active find bar as a user does.
+  async function typeQuery(q) {
+    await app.run(`const i = document.querySelector("${PANE} .findbar input"); i.focus(); i.select();`);
+    await app.press(Key.BACK_SPACE);
+    if (q) await app.driver.actions().sendKeys(q).perform();
+  }
+
+  function bar() {
+    return app.run(`const b = document.querySelector("${PANE} .findbar");
+      const marks = Array.from(document.querySelectorAll("${PANE} mark.fm"));
+      return { open: !b.classList.contains("hidden"), count: b.querySelector(".cnt").textContent,
+        query: b.querySelector("input").value, focused: document.activeElement === b.querySelector("input"),
+        marks: marks.length, texts: marks.slice(0, 8).map((m) => m.textContent),
+        cur: marks.findIndex((m) => m.classList.contains("cur")) };`);
+  }
+
+  // Every node under the searchable element: type, name and text.
+  const SNAPSHOT = `const root = document.querySelector("${PANE} article.doc");
+    const w = document.createTreeWalker(root, NodeFilter.SHOW_ALL); const out = [];
+    for (let n = w.nextNode(); n; n = w.nextNode()) out.push(n.nodeType + ":" + n.nodeName + ":" + (n.nodeType === 3 ? n.data : ""));
+    return out;`;
+
+  it("marks every case of the query, counts it, steps and wraps both ways, and closing restores the text node for node", async () => {
+    await open(f.md);
+    const before = await app.run(SNAPSHOT);
+    await app.press("f", Key.CONTROL);
+    let b = await bar();
+    assert.deepEqual([b.open, b.focused], [true, true]);
+    await typeQuery("budget");
+    b = await bar();
+    assert.deepEqual(b.texts, ["Budget", "budget", "BUDGET", "Budget", "Budget"]);
+    assert.deepEqual([b.marks, b.cur, b.count], [5, 0, "1 of 5"]);
+    // the first mark is scrolled into the middle of the view when it is the current one
+    const steps = [
+      // key, modifiers, expected current index
+      [Key.ENTER, [], 1],
+      [Key.ENTER, [Key.SHIFT], 0],
+      [Key.ENTER, [Key.SHIFT], 4], // back from the first: the last
+      [Key.ENTER, [], 0], // forward from the last: the first
+      [Key.F3, [], 1],
+      [Key.F3, [Key.SHIFT], 0],
+    ];
+    for (const [key, mods, want] of steps) {
+      await app.press(key, ...mods);
+      b = await bar();
+      assert.deepEqual([b.cur, b.count], [want, want + 1 + " of 5"], `${JSON.stringify(key)} ${mods.length}`);
+    }
+    await app.press(Key.ENTER, Key.SHIFT); // to the last, far down the document
+    const visible = await app.run(`const body = document.querySelector("${PANE} .body");
+      const m = document.querySelector("${PANE} mark.fm.cur").getBoundingClientRect(); const r = body.getBoundingClientRect();
+      return body.scrollTop > 0 && m.top >= r.top && m.bottom <= r.bottom;`);
+    assert.equal(visible, true);
+
+    // the buttons step and close as the keys do
+    await app.run(`document.querySelector("${PANE} .findbar button[title^='Next']").click()`);
+    assert.equal((await bar()).count, "1 of 5");
+    await app.press(Key.ESCAPE);
+    b = await bar();
+    assert.deepEqual([b.open, b.marks, b.count], [false, 0, ""]);
+    assert.deepEqual(await app.run(SNAPSHOT), before);
+    // the query stays in the input for the next opening
+    await app.press("f", Key.CONTROL);
+    assert.equal((await bar()).query, "budget");
+    await app.press(Key.ESCAPE);
+  });
+
+  it("queries are literal, span no element boundary, and an emptied query empties the label", async () => {
+    await open(f.md);
+    await app.press("f", Key.CONTROL);
+    const cases = [
+      // query, count label, marks
+      ["a.b", "1 of 1", 1],
+      ["a*b", "No matches", 0],
+      ["(", "No matches", 0],
+      ["plain bold", "No matches", 0], // "bold" is in its own element
+      ["", "", 0],
+    ];
+    for (const [q, count, marks] of cases) {
+      await typeQuery(q);
+      const b = await bar();
+      assert.deepEqual([b.count, b.marks], [count, marks], q);
+    }
+    await app.press(Key.ESCAPE);
+  });
+
+  it("caps the marks at 5,000 and counts only up to them", async () => {
+    await open(f.many);
+    await app.press("f", Key.CONTROL);
+    await typeQuery("word");
+    const b = await bar();
+    assert.deepEqual([b.marks, b.count], [5000, "1 of 5000"]);
+    await app.press(Key.ENTER, Key.SHIFT);
+    assert.equal((await bar()).count, "5000 of 5000");
+    await app.press(Key.ESCAPE);
+    const text = await app.run(`const a = document.querySelector("${PANE} article.doc");
+      return { marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
+    assert.deepEqual(text, { marks: 0, nodes: 1 });
+  });
+
+  it("searches the text of each view that has one; a PDF sends the user to its own search", async () => {
+    const cases = [
+      // file, query, expected count label, expected mark texts
+      [f.txt, "alpha", "1 of 2", ["alpha", "ALPHA"]],
+      [f.html, "alpha", "1 of 1", ["Alpha"]],
+      [f.font, "quick brown", "1 of 7", ["quick brown", "quick brown"]], // the sample rows; the input holds no text node
+      [f.pdf, "hello", OWN, []],
+    ];
+    for (const [path, q, count, texts] of cases) {
+      await open(path);
+      await app.press("f", Key.CONTROL);
+      if (path === f.pdf) assert.equal((await bar()).count, OWN, "on opening");
+      await typeQuery(q);
+      const b = await bar();
+      assert.equal(b.count, count, path);
+      assert.deepEqual(b.texts.slice(0, texts.length), texts, path);
+      if (path !== f.pdf) assert.ok(b.marks >= texts.length);
+      await app.press(Key.ESCAPE);
+      assert.equal((await bar()).open, false, path);
+    }
+  });
+
+  it("a code view in Raw switches itself and the stored mode to Split, and marks the coloured copy", async () => {
+    await open(f.py);
+    await app.run(`document.querySelector("${PANE} .codeview .seg button[data-v=raw]").click()`);
+    assert.ok(await app.run(`return document.querySelector("${PANE} .codeview").classList.contains("raw")`));
+    await app.press("f", Key.CONTROL);
+    await typeQuery("total");
+    const b = await bar();
+    assert.equal(b.count, "1 of 2");
+    assert.deepEqual(
+      await app.run(`const v = document.querySelector("${PANE} .codeview");
+        return { split: v.classList.contains("split"), on: v.querySelector(".seg .on").dataset.v,
+          inCopy: document.querySelectorAll("${PANE} .fmt mark.fm").length }`),
+      { split: true, on: "split", inCopy: 2 },
+    );
+    await home.waitState((s) => s.codeView === "split");
+    await app.press(Key.ESCAPE);
+  });
+
+  it("in edit mode selects each occurrence in the text, wrapping, and finds across markup", async () => {
+    await open(f.edit);
+    await app.press("e", Key.CONTROL);
+    await until(`!!document.querySelector("${PANE} textarea")`, "the editor");
+    await app.press("f", Key.CONTROL);
+    await typeQuery("foo");
+    const sel = () =>
+      app.run(`const t = document.querySelector("${PANE} textarea");
+        return { sel: t.value.slice(t.selectionStart, t.selectionEnd), at: t.selectionStart,
+          count: document.querySelector("${PANE} .findbar .cnt").textContent,
+          inInput: document.activeElement === document.querySelector("${PANE} .findbar input") };`);
+    let s = await sel();
+    assert.deepEqual(s, { sel: "foo", at: 4, count: "3 found", inInput: true });
+    const text = "one foo\ntwo\nthree FOO\nfour\nFoo five\n";
+    const firsts = [text.indexOf("FOO"), text.indexOf("Foo"), 4, text.indexOf("Foo")];
+    const steps = [1, 1, 1, -1];
+    for (let i = 0; i < steps.length; i++) {
+      await app.run(`document.querySelector("${PANE} .findbar button[title^='${steps[i] > 0 ? "Next" : "Previous"}']").click()`);
+      s = await sel();
+      assert.equal(s.at, firsts[i], `step ${i}`);
+      assert.equal(s.sel.toLowerCase(), "foo");
+      assert.equal(s.count, "3 found");
+    }
+    await typeQuery("nothing here");
+    assert.equal((await sel()).count, "No matches");
+    await app.press(Key.ESCAPE);
+    await app.press(Key.ESCAPE); // leaves edit mode
+
+    // plain text then bold: only the editor's text has it whole
+    await open(f.md);
+    await app.press("e", Key.CONTROL);
+    await until(`!!document.querySelector("${PANE} textarea")`, "the Markdown editor");
+    await app.press("f", Key.CONTROL);
+    await typeQuery("plain **bold");
+    s = await sel();
+    assert.deepEqual([s.sel, s.count], ["plain **bold", "1 found"]);
+    assert.equal(await app.run(`return document.querySelectorAll("${PANE} mark.fm").length`), 0);
+    await app.press(Key.ESCAPE);
+    await app.press(Key.ESCAPE);
+    await until(`!document.querySelector("${PANE} textarea")`, "view mode again");
+  });
+
+  it("in a picture, the recognised lines are searched once they are read", async () => {
+    const shot = join(home.docs, "shot.png");
+    execFileSync("convert", ["-size", "900x200", "xc:white", "-fill", "black", "-font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "-pointsize", "32", "-draw", "text 30,70 'Quarterly report'", "-draw", "text 30,150 'Report of sales'", shot]);
+    await open(shot);
+    await app.press("f", Key.CONTROL);
+    assert.equal((await bar()).count, OWN);
+    await app.press(Key.ESCAPE);
+    await app.run(`Array.from(document.querySelectorAll("${PANE} button")).find((b) => b.textContent === "Analyze image").click()`);
+    await until(`document.querySelectorAll("${PANE} .ocrline").length >= 2`, "the recognised lines", 60000);
+    await app.press("f", Key.CONTROL);
+    await typeQuery("report");
+    const b = await bar();
+    assert.deepEqual([b.count, b.texts], ["1 of 2", ["report", "Report"]]);
+    await app.press(Key.ESCAPE);
+  });
+});

@@ -1,0 +1,155 @@
+// The sidebar's folder search in the real program, over a real folder: the
+// answer in groups, a hit opening its document at the first match, the
+// tree coming back, stale answers dropped and the limits' notes.
+import { describe, it, before, after, test } from "node:test";
+import assert from "node:assert/strict";
+import { Home, launch, Key, sleep } from "./harness.mjs";
+
+describe("folder search", () => {
+  let home;
+  let app;
+  let proj;
+
+  before(async () => {
+    home = new Home();
+    proj = home.folder("proj");
+    home.file("proj/Budget-2024.md", "# Plan\n\nThe budget <draft> & co\n\nx\n\nx\n\nx\nBUDGET again\n");
+    const lines = Array.from({ length: 300 }, (_, i) => `line ${i + 1} of filler`);
+    lines[239] = "Here the Budget is tight";
+    home.file("proj/sub/Deep Folder/notes.txt", lines.join("\n") + "\n");
+    home.file("proj/node_modules/budget.md", "budget\n"); // never searched
+    home.file("proj/big/many.txt", Array.from({ length: 400 }, (_, i) => `needle ${i}`).join("\n") + "\n");
+    home.file("proj/alpha-only.md", "alpha\n");
+    home.file("proj/omega-only.md", "omega\n");
+    app = await launch(home, { args: [proj] });
+    await until(`document.getElementById("folderName").textContent === "proj"`, "the folder in the sidebar");
+  });
+  after(() => home && home.cleanup());
+
+  async function until(expr, what, timeout = 10000) {
+    let last;
+    await app.driver
+      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
+      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
+    return last;
+  }
+
+  // Types into the search box as a user does, replacing what it holds.
+  async function typeSearch(q) {
+    await app.run(`const s = document.getElementById("search"); s.focus(); s.select();`);
+    await app.press(Key.BACK_SPACE);
+    if (q) await app.driver.actions().sendKeys(q).perform();
+  }
+
+  const shown = () =>
+    app.run(`const r = document.getElementById("results");
+      return { results: !r.classList.contains("hidden"), tree: !document.getElementById("tree").classList.contains("hidden"),
+        rows: Array.from(r.children).map((c) => c.className === "hit"
+          ? { p: c.querySelector(".p").textContent, t: c.querySelector(".t") ? c.querySelector(".t").innerHTML : null, title: c.title }
+          : c.className + ": " + c.textContent) };`);
+
+  // Searches and waits for a new answer to be drawn.
+  async function resultsFor(q) {
+    await app.run(`window.__old = document.getElementById("results").firstChild`);
+    await typeSearch(q);
+    await until(`(() => { const r = document.getElementById("results");
+      return !r.classList.contains("hidden") && r.firstChild !== null && r.firstChild !== window.__old; })()`, "results for " + q);
+    return shown();
+  }
+
+  it("shows name hits, then text hits with relative paths, line numbers and the first match marked", async () => {
+    const s = await resultsFor("budget");
+    assert.equal(s.tree, false);
+    assert.deepEqual(s.rows, [
+      "group: File names (1)",
+      { p: "Budget-2024.md", t: null, title: proj + "/Budget-2024.md" },
+      "group: Text matches (3)",
+      { p: "Budget-2024.md:3", t: "The <mark>budget</mark> &lt;draft&gt; &amp; co", title: proj + "/Budget-2024.md" },
+      { p: "Budget-2024.md:10", t: "<mark>BUDGET</mark> again", title: proj + "/Budget-2024.md" },
+      { p: "sub/Deep Folder/notes.txt:240", t: "Here the <mark>Budget</mark> is tight", title: proj + "/sub/Deep Folder/notes.txt" },
+    ]);
+  });
+
+  it("a click on a hit opens the document at its first match with the find bar open", async () => {
+    await resultsFor("budget");
+    await app.run(`Array.from(document.querySelectorAll("#results .hit")).find((h) => h.title.endsWith("notes.txt")).click()`);
+    await until(`(document.querySelector("#tabbar .tab.active") || {}).title === ${JSON.stringify(proj + "/sub/Deep Folder/notes.txt")}`, "the tab");
+    const state = await until(`(() => {
+      const p = document.querySelector(".pane.active"); const bar = p.querySelector(".findbar");
+      const cur = p.querySelector("mark.fm.cur"); const body = p.querySelector(".body");
+      if (!cur) return null;
+      const m = cur.getBoundingClientRect(); const r = body.getBoundingClientRect();
+      return { open: !bar.classList.contains("hidden"), query: bar.querySelector("input").value, count: bar.querySelector(".cnt").textContent,
+        text: cur.textContent, scrolled: body.scrollTop > 0, inView: m.top >= r.top && m.bottom <= r.bottom };
+    })()`, "the first match");
+    assert.deepEqual(state, { open: true, query: "budget", count: "1 of 1", text: "Budget", scrolled: true, inView: true });
+    // the results stay; the document's row is marked in the tree behind them
+    assert.equal((await shown()).results, true);
+    await app.press(Key.ESCAPE);
+  });
+
+  it("short queries show the tree; Escape in the box empties it, shows the tree and leaves the box", async () => {
+    await resultsFor("budget");
+    await typeSearch("b");
+    await until(`!document.getElementById("tree").classList.contains("hidden")`, "the tree for one letter");
+    assert.equal((await shown()).results, false);
+    await resultsFor("budget");
+    await app.run(`document.getElementById("search").focus()`);
+    await app.press(Key.ESCAPE);
+    const s = await app.run(`return { value: document.getElementById("search").value, focused: document.activeElement === document.getElementById("search"),
+      tree: !document.getElementById("tree").classList.contains("hidden") }`);
+    assert.deepEqual(s, { value: "", focused: false, tree: true });
+  });
+
+  it("says when nothing was found and when a limit cut the answer", async () => {
+    const cases = [
+      // query, last rows
+      ["zzqx", ['empty: Nothing found for "zzqx" in proj']],
+      ["needle", ["empty: Showing the first 300 matches; narrow the search."]],
+      ["a.b*", ['empty: Nothing found for "a.b*" in proj']],
+    ];
+    for (const [q, tail] of cases) {
+      const s = await resultsFor(q);
+      assert.deepEqual(s.rows.slice(-tail.length), tail, q);
+      if (q === "needle") assert.equal(s.rows.filter((r) => typeof r === "object").length, 300);
+    }
+  });
+
+  it("an answer that arrives after the query changed is not shown", async () => {
+    await typeSearch("");
+    // Everything drawn into the results from now on, in order.
+    await app.run(`window.__drawn = []; const r = document.getElementById("results");
+      window.__obs = new MutationObserver(() => window.__drawn.push(Array.from(r.querySelectorAll(".hit .p")).map((p) => p.textContent).join("|")));
+      window.__obs.observe(r, { childList: true, subtree: true });`);
+    // "alpha" is asked for when its 300 ms of quiet end; in the very next task,
+    // long before the host can answer, the box already says "omega".
+    await app.run(`const s = document.getElementById("search");
+      s.value = "alpha"; s.dispatchEvent(new Event("input"));
+      setTimeout(() => { s.value = "omega"; s.dispatchEvent(new Event("input")); }, 300);`);
+    await until(`Array.from(document.querySelectorAll("#results .hit .p")).some((p) => p.textContent.startsWith("omega-only.md"))`, "omega's answer");
+    await sleep(500);
+    const drawn = await app.run(`window.__obs.disconnect(); return window.__drawn`);
+    assert.ok(!drawn.some((d) => d.includes("alpha-only")), JSON.stringify(drawn));
+    assert.ok(drawn.some((d) => d.includes("omega-only")));
+  });
+
+  it("Ctrl+Shift+F shows the sidebar and puts the focus in the box", async () => {
+    await app.run(`document.querySelector(".pane.active .body, #content").focus()`);
+    await app.press("b", Key.CONTROL);
+    await until(`document.body.classList.contains("no-side")`, "the sidebar hidden");
+    await app.press("F", Key.CONTROL, Key.SHIFT);
+    await until(`!document.body.classList.contains("no-side") && document.activeElement === document.getElementById("search")`, "the box focused");
+  });
+});
+
+test("without a folder the search asks the user to open one", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const app = await launch(home);
+  assert.equal(await app.run(`return document.getElementById("folderName").textContent`), "No folder open");
+  await app.run(`const s = document.getElementById("search"); s.focus();`);
+  await app.driver.actions().sendKeys("anything").perform();
+  await app.driver.wait(async () => app.run(`return !document.getElementById("results").classList.contains("hidden")`), 5000);
+  const rows = await app.run(`return Array.from(document.getElementById("results").children).map((c) => c.className + ": " + c.textContent)`);
+  assert.deepEqual(rows, ["empty: Open a folder first (\u{1F4C1} above)."]);
+});
