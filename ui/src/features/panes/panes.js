@@ -69,6 +69,11 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
     const slot = store.activeId === null ? null : panes.get(store.activeId);
     return slot ? slot.view : null;
   };
+  // Work a view does before the print starts (the PDF view's pictures of every page).
+  commands.register("prepare-print", () => {
+    const v = activeView();
+    return v && typeof v.beforePrint === "function" ? v.beforePrint() : undefined;
+  });
   // Keys of a view that takes them (the picture view); answers false when unused.
   commands.register("view-key", (key) => activeView().key(key), {
     when: () => {
