@@ -60,7 +60,7 @@ TEST(PdfPageRequest, RefusesOtherKeysAndMalformedAddresses) {
     for (const auto& c : cases) {
         auto got = parsePdfPageRequest(c.uri, c.key);
         ASSERT_FALSE(got) << c.uri;
-        EXPECT_EQ(got.error().text(), c.error) << c.uri;
+        EXPECT_EQ(got.error(), c.error) << c.uri;
     }
 }
 

@@ -153,7 +153,7 @@ TEST(PdfDocument, RefusesWhatItCannotShowWithItsReason) {
     for (const auto& c : cases) {
         auto doc = PdfDocument::open(c.path);
         ASSERT_FALSE(doc) << c.path;
-        EXPECT_EQ(doc.error().text().rfind(c.error, 0), 0u) << c.path << ": " << doc.error().text();
+        EXPECT_EQ(doc.error().rfind(c.error, 0), 0u) << c.path << ": " << doc.error();
     }
     if (!haveQpdf) GTEST_SKIP() << "qpdf is not installed: the password case was not run";
 }
@@ -167,7 +167,7 @@ TEST(PdfDocument, PagesOutsideTheDocumentAreErrors) {
     for (int index : {-1, 2, 1000}) {
         auto pic = (*doc)->render(index, 100);
         ASSERT_FALSE(pic) << index;
-        EXPECT_EQ(pic.error().text(), "no such page: " + std::to_string(index + 1));
+        EXPECT_EQ(pic.error(), "no such page: " + std::to_string(index + 1));
         EXPECT_FALSE((*doc)->text(index)) << index;
     }
 }

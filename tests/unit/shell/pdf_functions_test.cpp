@@ -62,7 +62,7 @@ TEST(PdfFunctions, ErrorsNameTheCause) {
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.got) << c.error;
-        EXPECT_EQ(c.got.error().text(), c.error);
+        EXPECT_EQ(c.got.error(), c.error);
     }
 }
 
