@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     options.pageURL = fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
     options.iconPng = windowIconPng();
+    options.schemes = {kPdfScheme};
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
     WebViewHost& view = **host;

@@ -236,6 +236,12 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
         g_signal_connect(impl->context.get(), "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
     }
 
+    // The engine learns of schemes only before its first web process starts.
+    for (const auto& scheme : options.schemes) {
+        webkit_web_context_register_uri_scheme(impl->context.get(), scheme.c_str(), Impl::onSchemeRequest, impl.get(),
+                                               nullptr);
+    }
+
     impl->content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
@@ -301,12 +307,7 @@ Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler hand
 }
 
 void WebViewHost::serveScheme(const std::string& scheme, SchemeHandler handler) {
-    const bool first = impl_->schemes.find(scheme) == impl_->schemes.end();
     impl_->schemes[scheme] = std::move(handler);
-    if (first) {
-        webkit_web_context_register_uri_scheme(impl_->context.get(), scheme.c_str(), Impl::onSchemeRequest,
-                                               impl_.get(), nullptr);
-    }
 }
 
 void WebViewHost::navigate(const std::string& url) { webkit_web_view_load_uri(impl_->view, url.c_str()); }

@@ -23,6 +23,8 @@ struct WebViewOptions {
     std::string pageURL;  // the only document the main frame may show
     bool automation = false;
     std::string_view iconPng;
+    // Schemes that serveScheme answers later: known to the engine from the start.
+    std::vector<std::string> schemes;
 };
 
 // Sends the answer of one page call: ok with the answer's JSON text, or not
@@ -50,9 +52,9 @@ public:
     // Defines the global functions names in every page document and sends
     // their calls to handler; must happen before the first navigation.
     Status bind(const std::vector<std::string>& names, CallHandler handler);
-    // Serves the addresses of scheme to this window's view with handler;
-    // requests of other views and other methods than GET are refused (403,
-    // 405). Before the first navigation.
+    // Serves the addresses of scheme (one of the options' schemes) to this
+    // window's view with handler; requests of other views and other methods
+    // than GET are refused (403, 405), and so is everything before this call.
     void serveScheme(const std::string& scheme, SchemeHandler handler);
     void navigate(const std::string& url);
     // Evaluates script in the page without reading its result; window thread only.
