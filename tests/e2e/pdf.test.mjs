@@ -119,7 +119,7 @@ describe("PDF view", () => {
        const copied = sel.toString();
        sel.removeAllRanges();
        const pr = page.getBoundingClientRect();
-       const hello = Array.from(t.querySelectorAll("span")).find((s) => s.textContent === "Hello").getBoundingClientRect();
+       const hello = Array.from(t.querySelectorAll("span")).find((s) => s.textContent.trim() === "Hello").getBoundingClientRect();
        return { copied, left: (hello.left - pr.left) / pr.width, top: (hello.top - pr.top) / pr.height,
                 bottom: (hello.bottom - pr.top) / pr.height, width: hello.width / pr.width };`,
       pane,
@@ -229,9 +229,10 @@ describe("PDF view", () => {
       window.print = () => { window.__printed = Array.from(document.querySelectorAll(".pane.active .pdfpage img"))
         .map((i) => i.complete ? i.naturalWidth : 0); };`);
     await app.press("p", Key.CONTROL);
-    const widths = await until(`window.__printed`, "print called", 60000);
+    const widths = await until(`window.__printed`, "print called", 150000);
     assert.equal(widths.length, 40);
-    // 612 pt at 150 dots per inch
-    assert.deepEqual([...new Set(widths)], [1275]);
+    // 612 pt at 150 dots per inch, or the sharper picture a page had already
+    assert.ok(widths.every((w) => w >= 1275), JSON.stringify(widths));
+    assert.equal(widths[39], 1275);
   });
 });

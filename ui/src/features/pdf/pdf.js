@@ -18,7 +18,6 @@ import {
 } from "../../core/pdflayout.js";
 
 const KEEP_PICTURES = 10; // pictures kept beyond the near pages
-const NEAR = "100% 0px"; // pages within a screen's height above or below load
 
 // The engine's own viewer: the fallback when the host serves no pictures.
 function frameView(doc, body) {
@@ -45,13 +44,13 @@ function buildTextLayer(layer, lines, size) {
     line.forEach((word, wi) => {
       const p = wordPlace(word, size);
       const span = document.createElement("span");
-      span.textContent = word[4];
+      // the space inside the word's span, so selections copy it
+      span.textContent = wi < line.length - 1 ? word[4] + " " : word[4];
       const natural = textWidth100(word[4]) / 100; // per point of font size
       const sx = natural > 0 && p.size > 0 ? (word[2] / (natural * p.size)) : 1;
       span.style.cssText =
         `left:${p.left}%;top:${p.top}%;font-size:calc(var(--pt) * ${p.size});` + `transform:scaleX(${sx.toFixed(4)})`;
       frag.append(span);
-      if (wi < line.length - 1) frag.append(" ");
     });
     if (li < lines.length - 1) frag.append(document.createElement("br"));
   });
@@ -73,7 +72,6 @@ function pdfView(doc, body, { store }) {
   const pages = []; // { n, el, img, layer, shownWidth, wantWidth, text }
   const near = new Set();
   let recent = [];
-  let observer = null;
   let resizeWatch = null;
   let textDone = null;
   const textReady = new Promise((resolve) => (textDone = resolve));
@@ -128,20 +126,42 @@ function pdfView(doc, body, { store }) {
     for (const n of picturesToDrop(loaded, near, recent, near.size + KEEP_PICTURES)) dropPicture(pages[n - 1]);
   }
 
-  function onNear(entries) {
-    for (const e of entries) {
-      const n = Number(e.target.dataset.page);
-      if (e.isIntersecting) {
-        near.add(n);
-        recent = [n, ...recent.filter((m) => m !== n)].slice(0, 64);
-        wantPicture(pages[n - 1]);
-      } else {
-        near.delete(n);
-      }
+  // The pages within a screen's height above or below the view, worked
+  // out from the scroll position (no observer: it waits for paints).
+  function nearPages() {
+    const top = body.scrollTop - body.clientHeight;
+    const bottom = body.scrollTop + 2 * body.clientHeight;
+    const out = [];
+    // the first page ending below top, by bisection; then on while they start above bottom
+    let lo = 0;
+    let hi = pages.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      const el = pages[mid].el;
+      if (el.offsetTop + el.offsetHeight < top) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let i = lo; i < pages.length && pages[i].el.offsetTop <= bottom; i++) out.push(pages[i].n);
+    return out;
+  }
+
+  let updateTimer = 0;
+  function update() {
+    updateTimer = 0;
+    // a hidden pane has no view; it is worked out again when shown
+    if (!alive || !info || !pages.length || !body.clientHeight) return;
+    near.clear();
+    for (const n of nearPages()) {
+      near.add(n);
+      recent = [n, ...recent.filter((m) => m !== n)].slice(0, 64);
+      wantPicture(pages[n - 1]);
     }
     trimPictures();
     showPosition();
   }
+  const updateSoon = () => {
+    if (!updateTimer) updateTimer = setTimeout(update, 30);
+  };
 
   function showPosition() {
     if (!pages.length) return;
@@ -181,7 +201,7 @@ function pdfView(doc, body, { store }) {
     layout();
     const p = pages[anchor.index];
     if (p) body.scrollTop = p.el.offsetTop + anchor.frac * p.el.offsetHeight - body.clientHeight / 2;
-    for (const n of near) wantPicture(pages[n - 1]);
+    update();
   }
 
   async function loadText() {
@@ -228,15 +248,15 @@ function pdfView(doc, body, { store }) {
     layout();
     const saved = store.get(doc.id);
     if (saved && saved.scroll) body.scrollTop = saved.scroll;
-    observer = new IntersectionObserver(onNear, { root: body, rootMargin: NEAR });
-    for (const p of pages) observer.observe(p.el);
-    body.addEventListener("scroll", showPosition, { passive: true });
+    update();
+    body.addEventListener("scroll", updateSoon, { passive: true });
     body.addEventListener("wheel", onWheel, { passive: false });
     let lastWidth = body.clientWidth;
     resizeWatch = new ResizeObserver(() => {
-      if (body.clientWidth === lastWidth || !body.clientWidth) return;
+      if (body.clientWidth === lastWidth || !body.clientWidth) return updateSoon();
       lastWidth = body.clientWidth;
       if (fit) setZoom("fit");
+      else updateSoon();
     });
     resizeWatch.observe(body);
     // Text waits for the first picture, which matters more.
@@ -313,7 +333,7 @@ function pdfView(doc, body, { store }) {
     beforePrint,
     destroy() {
       alive = false;
-      if (observer) observer.disconnect();
+      clearTimeout(updateTimer);
       if (resizeWatch) resizeWatch.disconnect();
       for (const p of pages) p.img.removeAttribute("src");
       if (fallback) fallback.destroy();
