@@ -233,6 +233,6 @@ describe("PDF view", () => {
     assert.equal(widths.length, 40);
     // 612 pt at 150 dots per inch, or the sharper picture a page had already
     assert.ok(widths.every((w) => w >= 1275), JSON.stringify(widths));
-    assert.equal(widths[39], 1275);
+    assert.equal(widths[20], 1275, "a page never shown is drawn for the print");
   });
 });
