@@ -32,7 +32,7 @@ void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const s
                 reply({pdfPageStatus(picture.error()), "text/plain; charset=utf-8", picture.error()});
                 return;
             }
-            reply({200, "image/bmp", std::move(picture->bmp)});
+            reply({200, "image/jpeg", std::move(picture->jpeg)});
         });
     });
 }

@@ -9,6 +9,7 @@
 #include <poppler.h>
 
 #include "common/sys.hpp"
+#include "pdf/jpeg_encode.hpp"
 
 namespace fq {
 namespace {
@@ -31,10 +32,6 @@ struct CairoFree {
 
 // A PDF header may follow some junk, but within the first kilobyte.
 bool looksLikePdf(std::string_view head) { return head.find("%PDF-") != std::string_view::npos; }
-
-void putLe(std::string& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
 
 }  // namespace
 
@@ -115,35 +112,10 @@ Expected<PdfPicture> PdfDocument::render(int index, int width) const {
     }
     cairo_surface_flush(surface.get());
 
-    // BMP: file header, BITMAPINFOHEADER, rows top-down (negative height).
-    const uint32_t rowBytes = static_cast<uint32_t>(w) * 4;
-    const uint32_t pixels = rowBytes * static_cast<uint32_t>(h);
-    PdfPicture out{w, h, {}};
-    out.bmp.reserve(54 + pixels);
-    out.bmp += "BM";
-    putLe(out.bmp, 54 + pixels, 4);
-    putLe(out.bmp, 0, 4);
-    putLe(out.bmp, 54, 4);
-    putLe(out.bmp, 40, 4);
-    putLe(out.bmp, static_cast<uint32_t>(w), 4);
-    putLe(out.bmp, static_cast<uint32_t>(-h), 4);
-    putLe(out.bmp, 1, 2);
-    putLe(out.bmp, 32, 2);
-    putLe(out.bmp, 0, 4);  // BI_RGB
-    putLe(out.bmp, pixels, 4);
-    putLe(out.bmp, 2835, 4);
-    putLe(out.bmp, 2835, 4);
-    putLe(out.bmp, 0, 4);
-    putLe(out.bmp, 0, 4);
-    // Cairo's ARGB32 in a little-endian word is B, G, R, A in memory: BMP's order.
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const size_t at = out.bmp.size();
-    out.bmp.resize(at + pixels);
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(out.bmp.data() + at + static_cast<size_t>(y) * rowBytes, data + static_cast<size_t>(y) * stride,
-                    rowBytes);
-    }
+    auto jpeg = encodeJpegBgrx(cairo_image_surface_get_data(surface.get()), w, h,
+                               cairo_image_surface_get_stride(surface.get()), 90);
+    if (!jpeg) return fail(jpeg.error());
+    PdfPicture out{w, h, std::move(*jpeg)};
     return out;
 }
 

@@ -30,12 +30,13 @@ struct PdfPageSize {
     double height = 0;
 };
 
-// A drawn page as a BMP file (32-bit, top-down, opaque): the engine decodes
-// it without the cost of compressing pixels that only cross a local pipe.
+// A drawn page as a JPEG file (quality 90): the engine reads what a scheme
+// answers in small pieces, so the size of the answer decides the time; a
+// raw bitmap of a full-width page takes seconds, a JPEG a tenth of that.
 struct PdfPicture {
     int width = 0;
     int height = 0;
-    std::string bmp;
+    std::string jpeg;
 };
 
 // A word and its box in points from the page's top-left corner.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <jpeglib.h>
 #include <cstring>
 #include <fstream>
 
@@ -17,17 +20,41 @@ using testing::PdfPageSpec;
 using testing::TempFolder;
 using testing::writePdf;
 
-uint32_t le32(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<size_t>(i)]);
-    return v;
+// The picture decoded to RGB rows, with its size.
+struct Rgb {
+    int width = 0, height = 0;
+    std::vector<unsigned char> data;
+    std::array<int, 3> at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {data[i], data[i + 1], data[i + 2]};
+    }
+};
+
+Rgb decodeJpeg(const std::string& jpeg) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    Rgb out{static_cast<int>(info.output_width), static_cast<int>(info.output_height), {}};
+    out.data.resize(static_cast<size_t>(out.width) * out.height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.data.data() + static_cast<size_t>(info.output_scanline) * out.width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return out;
 }
 
-// The pixel at (x, y) of a top-down 32-bit BMP as {r, g, b}.
-std::array<int, 3> pixel(const PdfPicture& p, int x, int y) {
-    const size_t at = 54 + (static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4;
-    const auto b = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(p.bmp[at + i])); };
-    return {b(2), b(1), b(0)};
+bool near(std::array<int, 3> got, std::array<int, 3> want) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(got[i] - want[i]) > 12) return false;
+    }
+    return true;
 }
 
 TEST(PdfDocument, KnowsEveryPageSizeWithoutDrawing) {
@@ -45,7 +72,7 @@ TEST(PdfDocument, KnowsEveryPageSizeWithoutDrawing) {
     }
 }
 
-TEST(PdfDocument, DrawsThePageAtTheAskedWidthAsAnOpaqueTopDownBmp) {
+TEST(PdfDocument, DrawsThePageAtTheAskedWidthAsAJpeg) {
     TempFolder dir;
     const auto path = dir.path("square.pdf");
     writePdf(path, {{400, 200, {}, true}});
@@ -55,16 +82,16 @@ TEST(PdfDocument, DrawsThePageAtTheAskedWidthAsAnOpaqueTopDownBmp) {
     ASSERT_TRUE(pic) << pic.error();
     EXPECT_EQ(pic->width, 800);
     EXPECT_EQ(pic->height, 400);
-    ASSERT_EQ(pic->bmp.size(), 54u + 800u * 400u * 4u);
-    EXPECT_EQ(pic->bmp.substr(0, 2), "BM");
-    EXPECT_EQ(le32(pic->bmp, 2), pic->bmp.size());
-    EXPECT_EQ(le32(pic->bmp, 18), 800u);
-    EXPECT_EQ(static_cast<int32_t>(le32(pic->bmp, 22)), -400);  // rows from the top
-    // the square covers points 50..150, pixels 100..300; the rest is white
-    EXPECT_EQ(pixel(*pic, 200, 200), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(pixel(*pic, 10, 10), (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ(pixel(*pic, 700, 350), (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ(static_cast<unsigned char>(pic->bmp[54 + 3]), 255) << "opaque";
+    ASSERT_GT(pic->jpeg.size(), 4u);
+    EXPECT_EQ(pic->jpeg.substr(0, 3), "\xFF\xD8\xFF");
+    const Rgb rgb = decodeJpeg(pic->jpeg);
+    ASSERT_EQ(rgb.width, 800);
+    ASSERT_EQ(rgb.height, 400);
+    // the square covers points 50..150, pixels 100..300, from the top; the rest is white
+    EXPECT_TRUE(near(rgb.at(200, 200), {255, 0, 0}));
+    EXPECT_TRUE(near(rgb.at(10, 10), {255, 255, 255}));
+    EXPECT_TRUE(near(rgb.at(200, 390), {255, 255, 255})) << "the page's bottom is not mirrored up";
+    EXPECT_TRUE(near(rgb.at(700, 350), {255, 255, 255}));
 }
 
 TEST(PdfDocument, GivesTheTextLineByLineWithWordBoxes) {
