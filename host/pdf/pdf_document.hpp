@@ -30,9 +30,9 @@ struct PdfPageSize {
     double height = 0;
 };
 
-// A drawn page as a JPEG file (quality 90): the engine reads what a scheme
-// answers in small pieces, so the size of the answer decides the time; a
-// raw bitmap of a full-width page takes seconds, a JPEG a tenth of that.
+// A drawn page as a JPEG file (quality 90): a full-width page is about
+// 0.2 MB instead of 9 MB of raw pixels, which the engine would copy
+// between its processes and keep in its cache.
 struct PdfPicture {
     int width = 0;
     int height = 0;
