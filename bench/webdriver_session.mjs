@@ -51,7 +51,7 @@ export function homeEnv(home) {
   };
 }
 
-// Returns { driver, close, startedAt } with the session open on the program.
+// Returns { driver, close, startedAt, driverPid } with the session open on the program.
 export async function openSession({ binary, args = [], env, browserName }) {
   const port = await freePort();
   const drv = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
@@ -67,7 +67,7 @@ export async function openSession({ binary, args = [], env, browserName }) {
     } catch {}
     drv.kill("SIGTERM");
   };
-  return { driver, close, startedAt };
+  return { driver, close, startedAt, driverPid: drv.pid };
 }
 
 export function removeHome(home) {

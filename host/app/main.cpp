@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/forwarded_requests.hpp"
+#include "app/pdf_pages.hpp"
 #include "app/window_services.hpp"
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
+#include "pdf/page_request.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/web_view_host.hpp"
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
         options.printPdfPath = pdf;
     }
     options.iconPng = windowIconPng();
+    options.schemes = {kPdfScheme};
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
     WebViewHost& view = **host;
@@ -179,6 +182,11 @@ int main(int argc, char** argv) {
         });
     };
     if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
+    // Without a key the PDF view falls back to the engine's own viewer.
+    if (auto key = newPdfKey()) {
+        app.pdfBase = pdfPageBase(*key);
+        servePdfPages(view, pool, app.pdfs, *key);
+    }
     startUpdateCheck(app, &window);
     view.navigate(options.pageURL);
     view.run();

@@ -1,5 +1,7 @@
 #include "platform/web_view_host.hpp"
 
+#include <map>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -41,6 +43,43 @@ struct WebViewHost::Impl {
     std::string pageURL;
     bool running = false;
     GRef<JSCContext> jsc;  // owns the values of answers
+    std::map<std::string, SchemeHandler> schemes;
+
+    static void finishScheme(WebKitURISchemeRequest* request, SchemeAnswer answer) {
+        auto* body = new std::string(std::move(answer.body));
+        const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+            body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+        const auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+        const auto response = GRef<WebKitURISchemeResponse>::adopt(
+            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+        webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+        webkit_uri_scheme_response_set_content_type(response.get(), answer.type.c_str());
+        webkit_uri_scheme_request_finish_with_response(request, response.get());
+    }
+
+    static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+        const auto found = impl->schemes.find(scheme ? scheme : "");
+        if (found == impl->schemes.end() || webkit_uri_scheme_request_get_web_view(request) != impl->view) {
+            finishScheme(request, {403, "text/plain", "forbidden"});
+            return;
+        }
+        const char* method = webkit_uri_scheme_request_get_http_method(request);
+        if (method && std::string_view(method) != "GET") {
+            finishScheme(request, {405, "text/plain", "only GET"});
+            return;
+        }
+        auto held = GRef<WebKitURISchemeRequest>::share(request);
+        auto* shared = new GRef<WebKitURISchemeRequest>(std::move(held));
+        found->second(webkit_uri_scheme_request_get_uri(request), [shared](SchemeAnswer answer) {
+            // WebKit takes the answer on the window's thread only.
+            dispatch([shared, answer = std::move(answer)]() mutable {
+                std::unique_ptr<GRef<WebKitURISchemeRequest>> own(shared);
+                finishScheme(own->get(), std::move(answer));
+            });
+        });
+    }
 
     static gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer self) {
@@ -198,6 +237,12 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
         g_signal_connect(impl->context.get(), "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
     }
 
+    // The engine learns of schemes only before its first web process starts.
+    for (const auto& scheme : options.schemes) {
+        webkit_web_context_register_uri_scheme(impl->context.get(), scheme.c_str(), Impl::onSchemeRequest, impl.get(),
+                                               nullptr);
+    }
+
     impl->content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
@@ -261,6 +306,10 @@ Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler hand
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(cm, pageScript.get());
     return {};
+}
+
+void WebViewHost::serveScheme(const std::string& scheme, SchemeHandler handler) {
+    impl_->schemes[scheme] = std::move(handler);
 }
 
 void WebViewHost::navigate(const std::string& url) { webkit_web_view_load_uri(impl_->view, url.c_str()); }

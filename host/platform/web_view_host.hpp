@@ -24,6 +24,8 @@ struct WebViewOptions {
     bool automation = false;
     std::string printPdfPath;  // print requests go to this PDF file, without the dialog
     std::string_view iconPng;
+    // Schemes that serveScheme answers later: known to the engine from the start.
+    std::vector<std::string> schemes;
 };
 
 // Sends the answer of one page call: ok with the answer's JSON text, or not
@@ -31,6 +33,17 @@ struct WebViewOptions {
 using AnswerFn = std::function<void(bool ok, std::string text)>;
 // Takes one call's message; false when the message is dropped unanswered.
 using CallHandler = std::function<bool(std::string_view message, AnswerFn answer)>;
+
+// One answer to an address of a scheme the window serves.
+struct SchemeAnswer {
+    int status = 200;
+    std::string type;  // the content type
+    std::string body;
+};
+// Sends the answer; call it once, from any thread.
+using SchemeReply = std::function<void(SchemeAnswer)>;
+// Takes one request's address (GET only) and answers it, now or later.
+using SchemeHandler = std::function<void(const std::string& uri, SchemeReply reply)>;
 
 class WebViewHost {
 public:
@@ -40,6 +53,10 @@ public:
     // Defines the global functions names in every page document and sends
     // their calls to handler; must happen before the first navigation.
     Status bind(const std::vector<std::string>& names, CallHandler handler);
+    // Serves the addresses of scheme (one of the options' schemes) to this
+    // window's view with handler; requests of other views and other methods
+    // than GET are refused (403, 405), and so is everything before this call.
+    void serveScheme(const std::string& scheme, SchemeHandler handler);
     void navigate(const std::string& url);
     // Evaluates script in the page without reading its result; window thread only.
     void evaluate(const std::string& script);

@@ -11,6 +11,7 @@
 
 #include "common/expected.hpp"
 #include "convert/markdown_worker.hpp"
+#include "pdf/pdf_cache.hpp"
 #include "shell/app_folders.hpp"
 #include "shell/dialog_rules.hpp"
 
@@ -93,6 +94,8 @@ struct App {
     WindowServices* window = nullptr;
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on
     OcrJobs* ocr = nullptr;  // recognitions under way, while the window lives
+    PdfCache pdfs;             // PDFs open for the PDF view
+    std::string pdfBase;       // the start of page-picture addresses; empty without a window
 };
 
 }  // namespace fq

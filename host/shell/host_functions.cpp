@@ -4,6 +4,7 @@
 #include "shell/registration_functions.hpp"
 #include "shell/dialog_functions.hpp"
 #include "shell/document_functions.hpp"
+#include "shell/pdf_functions.hpp"
 #include "shell/picture_functions.hpp"
 #include "shell/start_functions.hpp"
 #include "shell/update_functions.hpp"
@@ -65,6 +66,8 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<Text, Json>("lkRecovery", [&app](Text path, Json text) {
         return lkRecovery(app.folders.recoveryDir(), path, text);
     });
+    f.addLong<Text>("lkPdfInfo", [&app](Text path) { return lkPdfInfo(app.pdfs, app.pdfBase, path); });
+    f.addLong<Text, Int>("lkPdfText", [&app](Text path, Int page) { return lkPdfText(app.pdfs, path, page); });
     return f;
 }
 

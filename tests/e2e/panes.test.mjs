@@ -12,7 +12,6 @@ describe("document panes", () => {
 
   before(async () => {
     home = new Home();
-    files.pdf = home.file("report.pdf", fixtures.pdf("Hello from a PDF"));
     files.png = home.file("picture.png", fixtures.png(30, 20));
     files.font = home.file("Sans.ttf", fixtures.font());
     files.wav = home.file("tone.wav", fixtures.wav(0.5));
@@ -43,25 +42,6 @@ describe("document panes", () => {
       .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
     return last;
   }
-
-  it("PDF: a frame on the file, in which WebKit's own viewer renders the page", async () => {
-    const pane = await show(files.pdf);
-    const src = await app.run(`return document.querySelector(arguments[0] + " iframe.frame").src`, pane);
-    assert.equal(src, pathToFileURL(files.pdf).href);
-    const frame = await app.driver.findElement({ css: pane + " iframe.frame" });
-    await app.driver.switchTo().frame(frame);
-    try {
-      const viewer = await app.run(`const f = document.querySelector("iframe"); return f ? f.src : null`);
-      assert.match(String(viewer), /^webkit-pdfjs-viewer:/);
-      await app.driver.switchTo().frame(0);
-      await until(
-        `document.querySelectorAll(".page").length === 1 && /Hello from a PDF/.test(document.body.innerText)`,
-        "the viewer shows one page with the text",
-      );
-    } finally {
-      await app.driver.switchTo().defaultContent();
-    }
-  });
 
   it("picture: the image, decoded at its size", async () => {
     const pane = await show(files.png);

@@ -71,6 +71,11 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
   };
   // The view object of a document's pane (find asks it what to search).
   commands.register("view-of", (id) => panes.get(id)?.view ?? null);
+  // Work a view does before the print starts (the PDF view's pictures of every page).
+  commands.register("prepare-print", () => {
+    const v = activeView();
+    return v && typeof v.beforePrint === "function" ? v.beforePrint() : undefined;
+  });
   // Keys of a view that takes them (the picture view); answers false when unused.
   commands.register("view-key", (key) => activeView().key(key), {
     when: () => {

@@ -1,4 +1,4 @@
-// The views of the kinds that need little: Markdown, PDF, Word text, audio,
+// The views of the kinds that need little: Markdown, Word text, audio,
 // video and the notice for files Folioquill does not show.
 import { h } from "../../ui/dom.js";
 import { callHost } from "../../ui/host.js";
@@ -44,14 +44,6 @@ function markdownView(doc, body) {
   };
 }
 
-function pdfView(doc, body) {
-  const frame = h("iframe", "frame");
-  frame.src = doc.url;
-  frame.title = doc.name;
-  body.append(frame);
-  return done;
-}
-
 function docxView(doc, body) {
   body.append(notice("Word document shown as plain text. ", [openOutside(doc)]));
   const pre = plainText(body, doc.text ?? "");
@@ -80,7 +72,6 @@ function otherView(doc, body) {
 
 export function registerBasicViews(views) {
   views.register("md", "view", markdownView);
-  views.register("pdf", "view", pdfView);
   views.register("docx", "view", docxView);
   views.register("audio", "view", mediaView);
   views.register("video", "view", mediaView);

@@ -44,7 +44,19 @@ export function installToolbar({ store, commands }) {
     if (doc) callHost(hostFunction, doc.path).catch((e) => toastError(e));
   };
   commands.register("print", () => {
-    if (store.active()) window.print();
+    const doc = store.active();
+    if (!doc) return;
+    // a view may need a moment to get its printed form ready
+    const ready = commands.run("prepare-print");
+    if (!ready) {
+      window.print();
+      return;
+    }
+    Promise.resolve(ready)
+      .catch(() => undefined)
+      .then(() => {
+        if (store.activeId === doc.id) window.print();
+      });
   });
   commands.register("open-external", onActive("lkOpenExternal"));
   commands.register("reveal", onActive("lkReveal"));

@@ -1,0 +1,40 @@
+#include "app/pdf_pages.hpp"
+
+#include "pdf/page_request.hpp"
+
+namespace fq {
+
+int pdfPageStatus(const std::string& error) {
+    const auto starts = [&error](const char* prefix) { return error.rfind(prefix, 0) == 0; };
+    if (error == kPdfForbidden) return 403;
+    if (error == kPdfBadAddress) return 400;
+    if (starts(kPdfNotFound) || starts(kPdfNoSuchPage)) return 404;
+    if (starts(kPdfNotPdf)) return 415;
+    return 422;  // password, damage, no pages, no memory
+}
+
+void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key) {
+    view.serveScheme(kPdfScheme, [&pool, &cache, key](const std::string& uri, SchemeReply reply) {
+        auto request = parsePdfPageRequest(uri, key);
+        if (!request) {
+            reply({pdfPageStatus(request.error()), "text/plain; charset=utf-8", request.error()});
+            return;
+        }
+        pool.post([&cache, request = std::move(*request), reply = std::move(reply)](bool run) {
+            if (!run) {
+                reply({503, "text/plain; charset=utf-8", "closing"});
+                return;
+            }
+            auto picture = cache.with<PdfPicture>(request.path, [&request](const PdfDocument& doc) {
+                return doc.render(request.index, request.width);
+            });
+            if (!picture) {
+                reply({pdfPageStatus(picture.error()), "text/plain; charset=utf-8", picture.error()});
+                return;
+            }
+            reply({200, "image/jpeg", std::move(picture->jpeg)});
+        });
+    });
+}
+
+}  // namespace fq

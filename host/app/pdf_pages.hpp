@@ -1,0 +1,19 @@
+// Serves the pictures of PDF pages to the page over the folioquill-pdf scheme
+// (addresses: pdf/page_request.hpp), drawn on the worker pool so the window
+// keeps painting. Read only: it opens nothing but files that are PDFs.
+#pragma once
+
+#include <string>
+
+#include "pdf/pdf_cache.hpp"
+#include "platform/web_view_host.hpp"
+#include "shell/bridge.hpp"
+
+namespace fq {
+
+// The HTTP status for a failure text of a page request.
+int pdfPageStatus(const std::string& error);
+
+void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key);
+
+}  // namespace fq

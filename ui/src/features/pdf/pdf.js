@@ -1,0 +1,347 @@
+// The PDF view: pages drawn by the host at the shown size, only near the
+// visible part, under a text layer for selecting, copying and Find. Page
+// sizes come first, so the scroll bar and the placeholders are right at once.
+import { h, button } from "../../ui/dom.js";
+import { callHost, errText } from "../../ui/host.js";
+import { notice } from "../../ui/notice.js";
+import {
+  PAGE_GAP,
+  fitZoom,
+  stepZoom,
+  pageBox,
+  pictureWidth,
+  printWidth,
+  pageAddress,
+  wordPlace,
+  picturesToDrop,
+  anchorAt,
+} from "../../core/pdflayout.js";
+
+const KEEP_PICTURES = 10; // pictures kept beyond the near pages
+
+// The engine's own viewer: the fallback when the host serves no pictures.
+function frameView(doc, body) {
+  const frame = h("iframe", "frame");
+  frame.src = doc.url;
+  frame.title = doc.name;
+  body.append(frame);
+  return { destroy() {} };
+}
+
+let measureCtx = null;
+// The width of text at a font size of 100px in the text layer's font.
+function textWidth100(text) {
+  if (!measureCtx) {
+    measureCtx = document.createElement("canvas").getContext("2d");
+    measureCtx.font = "100px sans-serif";
+  }
+  return measureCtx.measureText(text).width;
+}
+
+function buildTextLayer(layer, lines, size) {
+  const frag = document.createDocumentFragment();
+  lines.forEach((line, li) => {
+    line.forEach((word, wi) => {
+      const p = wordPlace(word, size);
+      const span = document.createElement("span");
+      // the space inside the word's span, so selections copy it
+      span.textContent = wi < line.length - 1 ? word[4] + " " : word[4];
+      const natural = textWidth100(word[4]) / 100; // per point of font size
+      const sx = natural > 0 && p.size > 0 ? (word[2] / (natural * p.size)) : 1;
+      span.style.cssText =
+        `left:${p.left}%;top:${p.top}%;font-size:calc(var(--pt) * ${p.size});` + `transform:scaleX(${sx.toFixed(4)})`;
+      frag.append(span);
+    });
+    if (li < lines.length - 1) frag.append(document.createElement("br"));
+  });
+  layer.replaceChildren(frag);
+}
+
+function pdfView(doc, body, { store }) {
+  const root = h("div", "pdfview");
+  const bar = h("div", "pdfbar");
+  const pagesEl = h("div", "pdfdoc");
+  root.append(bar, pagesEl);
+  body.append(root);
+
+  let alive = true;
+  let info = null; // { base, pages }
+  let zoom = 1;
+  let fit = true;
+  let fallback = null;
+  const pages = []; // { n, el, img, layer, shownWidth, wantWidth, text }
+  const near = new Set();
+  let recent = [];
+  let resizeWatch = null;
+  let textDone = null;
+  const textReady = new Promise((resolve) => (textDone = resolve));
+
+  const zoomLabel = h("span", "pdfzoom");
+  const pageLabel = h("span", "pdfpos");
+  const fitBtn = button("Fit width", "Fit the page width (0)", () => setZoom("fit"));
+  bar.append(
+    button("\u2212", "Zoom out (-)", () => setZoom(stepZoom(zoom, -1))),
+    zoomLabel,
+    button("+", "Zoom in (+)", () => setZoom(stepZoom(zoom, 1))),
+    fitBtn,
+    pageLabel,
+  );
+
+  const ratio = () => window.devicePixelRatio || 1;
+
+  function wantPicture(p) {
+    const width = pictureWidth(info.pages[p.n - 1], zoom, ratio());
+    if (p.shownWidth >= width && p.shownWidth <= width * 1.01) return;
+    if (p.wantWidth === width) return;
+    p.wantWidth = width;
+    const url = pageAddress(info.base, doc.path, p.n, width, doc.mod);
+    if (!p.img.getAttribute("src")) {
+      p.img.src = url;
+      p.img.onload = () => {
+        if (p.wantWidth === width) p.shownWidth = width;
+      };
+      return;
+    }
+    // The old picture stays, stretched, until the sharp one is decoded.
+    const next = new Image();
+    next.src = url;
+    next.decode().then(
+      () => {
+        if (!alive || p.wantWidth !== width) return;
+        p.img.src = url;
+        p.shownWidth = width;
+      },
+      () => {},
+    );
+  }
+
+  function dropPicture(p) {
+    p.img.removeAttribute("src");
+    p.shownWidth = 0;
+    p.wantWidth = 0;
+  }
+
+  function trimPictures() {
+    const loaded = pages.filter((p) => p.img.getAttribute("src")).map((p) => p.n);
+    for (const n of picturesToDrop(loaded, near, recent, near.size + KEEP_PICTURES)) dropPicture(pages[n - 1]);
+  }
+
+  // The pages within a screen's height above or below the view, worked
+  // out from the scroll position (no observer: it waits for paints).
+  function nearPages() {
+    const top = body.scrollTop - body.clientHeight;
+    const bottom = body.scrollTop + 2 * body.clientHeight;
+    const out = [];
+    // the first page ending below top, by bisection; then on while they start above bottom
+    let lo = 0;
+    let hi = pages.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      const el = pages[mid].el;
+      if (el.offsetTop + el.offsetHeight < top) lo = mid + 1;
+      else hi = mid;
+    }
+    for (let i = lo; i < pages.length && pages[i].el.offsetTop <= bottom; i++) out.push(pages[i].n);
+    return out;
+  }
+
+  let updateTimer = 0;
+  function update() {
+    updateTimer = 0;
+    // a hidden pane has no view; it is worked out again when shown
+    if (!alive || !info || !pages.length || !body.clientHeight) return;
+    near.clear();
+    for (const n of nearPages()) {
+      near.add(n);
+      recent = [n, ...recent.filter((m) => m !== n)].slice(0, 64);
+      wantPicture(pages[n - 1]);
+    }
+    trimPictures();
+    showPosition();
+  }
+  const updateSoon = () => {
+    if (!updateTimer) updateTimer = setTimeout(update, 30);
+  };
+
+  function showPosition() {
+    if (!pages.length) return;
+    const top = body.scrollTop + body.clientHeight / 3;
+    let n = 1;
+    for (const p of pages) {
+      if (p.el.offsetTop <= top) n = p.n;
+      else break;
+    }
+    pageLabel.textContent = `Page ${n} of ${pages.length}`;
+  }
+
+  function layout() {
+    for (const p of pages) {
+      const box = pageBox(info.pages[p.n - 1], zoom);
+      p.el.style.width = box.width + "px";
+      p.el.style.height = box.height + "px";
+      p.el.style.setProperty("--pt", (zoom * 96) / 72 + "px");
+    }
+    zoomLabel.textContent = Math.round(zoom * 100) + "%";
+    fitBtn.classList.toggle("on", fit);
+  }
+
+  function setZoom(z) {
+    if (!info) return;
+    const nextFit = z === "fit";
+    const next = nextFit ? fitZoom(info.pages, body.clientWidth) : z;
+    fit = nextFit;
+    if (Math.abs(next - zoom) < 1e-4) {
+      layout();
+      return;
+    }
+    const tops = pages.map((p) => p.el.offsetTop);
+    const heights = pages.map((p) => p.el.offsetHeight);
+    const anchor = anchorAt(tops, heights, body.scrollTop, body.clientHeight);
+    zoom = next;
+    layout();
+    const p = pages[anchor.index];
+    if (p) body.scrollTop = p.el.offsetTop + anchor.frac * p.el.offsetHeight - body.clientHeight / 2;
+    update();
+  }
+
+  async function loadText() {
+    // The pages near the view first, then all in order, one call at a time.
+    const order = [...near].sort((a, b) => a - b);
+    for (const p of pages) if (!order.includes(p.n)) order.push(p.n);
+    for (const n of order) {
+      if (!alive) return;
+      const p = pages[n - 1];
+      if (p.text) continue;
+      try {
+        const answer = await callHost("lkPdfText", doc.path, n);
+        if (!alive) return;
+        buildTextLayer(p.layer, answer.lines || [], info.pages[n - 1]);
+      } catch {
+        // a page whose text cannot be read keeps an empty layer
+      }
+      p.text = true;
+    }
+    textDone();
+  }
+
+  function build(answer) {
+    info = answer;
+    if (!info.base) {
+      fallback = frameView(doc, body);
+      root.remove();
+      return;
+    }
+    info.pages.forEach((size, i) => {
+      const el = h("div", "pdfpage");
+      el.dataset.page = String(i + 1);
+      el.style.setProperty("aspect-ratio", `${size[0]} / ${size[1]}`);
+      const img = h("img", "pdfimg");
+      img.alt = "";
+      img.draggable = false;
+      img.decoding = "async";
+      const layer = h("div", "pdftext");
+      el.append(img, layer);
+      pagesEl.append(el);
+      pages.push({ n: i + 1, el, img, layer, shownWidth: 0, wantWidth: 0, text: false });
+    });
+    zoom = fitZoom(info.pages, body.clientWidth);
+    layout();
+    const saved = store.get(doc.id);
+    if (saved && saved.scroll) body.scrollTop = saved.scroll;
+    update();
+    body.addEventListener("scroll", updateSoon, { passive: true });
+    body.addEventListener("wheel", onWheel, { passive: false });
+    let lastWidth = body.clientWidth;
+    resizeWatch = new ResizeObserver(() => {
+      if (body.clientWidth === lastWidth || !body.clientWidth) return updateSoon();
+      lastWidth = body.clientWidth;
+      if (fit) setZoom("fit");
+      else updateSoon();
+    });
+    resizeWatch.observe(body);
+    // Text waits for the first picture, which matters more.
+    const first = pages[0].img;
+    const start = () => alive && loadText();
+    if (first.complete && first.getAttribute("src")) start();
+    else {
+      let started = false;
+      const once = () => {
+        if (started) return;
+        started = true;
+        start();
+      };
+      for (const p of pages.slice(0, 3)) p.img.addEventListener("load", once, { once: true });
+      setTimeout(once, 1500);
+    }
+  }
+
+  function onWheel(e) {
+    if (!e.ctrlKey || !info) return;
+    e.preventDefault();
+    setZoom(stepZoom(zoom, e.deltaY < 0 ? 1 : -1));
+  }
+
+  function showError(e) {
+    root.replaceChildren(
+      notice("Cannot show this PDF: " + errText(e) + ". ", [
+        ["Open in its application", () => callHost("lkOpenExternal", doc.path)],
+        ["Show in folder", () => callHost("lkReveal", doc.path)],
+      ]),
+    );
+    textDone();
+  }
+
+  callHost("lkPdfInfo", doc.path).then(
+    (answer) => alive && build(answer),
+    (e) => alive && showError(e),
+  );
+
+  // Every page's picture at print size, before the print starts.
+  async function beforePrint() {
+    if (!info || !pages.length) return;
+    await Promise.all(
+      pages.map((p) => {
+        const width = printWidth(info.pages[p.n - 1]);
+        if (p.shownWidth >= width) return null;
+        const url = pageAddress(info.base, doc.path, p.n, width, doc.mod);
+        p.wantWidth = width;
+        p.img.src = url;
+        return p.img.decode().then(
+          () => {
+            p.shownWidth = width;
+          },
+          () => {},
+        );
+      }),
+    );
+  }
+
+  return {
+    key(k) {
+      if (!info || fallback) return false;
+      if (k.action === "zoomIn") setZoom(stepZoom(zoom, 1));
+      else if (k.action === "zoomOut") setZoom(stepZoom(zoom, -1));
+      else if (k.action === "fit") setZoom("fit");
+      else if (k.action === "actual") setZoom(1);
+      else return false;
+      return true;
+    },
+    // what Find searches: the text layers of every page
+    docEl: () => (fallback ? null : pagesEl),
+    // settles when every page's text layer is there (or failed)
+    textReady: () => textReady,
+    beforePrint,
+    destroy() {
+      alive = false;
+      clearTimeout(updateTimer);
+      if (resizeWatch) resizeWatch.disconnect();
+      for (const p of pages) p.img.removeAttribute("src");
+      if (fallback) fallback.destroy();
+      textDone();
+    },
+  };
+}
+
+export function registerPdfView(views) {
+  views.register("pdf", "view", pdfView);
+}
