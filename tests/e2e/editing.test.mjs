@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
 import { execFileSync, spawnSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key } from "./harness.mjs";
+import { Home, launch, sleep, Key, webProcesses } from "./harness.mjs";
 
 // A dialog of the program, found by its title (the question box is "Folioquill").
 async function questionBox(app, timeout = 5000, title = "^Folioquill$") {
@@ -57,29 +57,6 @@ async function chooseInDialog(app, title, path, { location = true } = {}) {
     execFileSync("xdotool", ["windowfocus", "--sync", still.split("\n")[0]]);
     execFileSync("xdotool", ["key", "Return"]);
   }
-}
-
-// WebKit's web processes among the program's descendants (the name is cut to 15 characters).
-function webProcesses(pid) {
-  const out = [];
-  const walk = (p) => {
-    let children = "";
-    try {
-      children = readFileSync(`/proc/${p}/task/${p}/children`, "utf8");
-    } catch {
-      return;
-    }
-    for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
-      try {
-        if (readFileSync(`/proc/${c}/comm`, "utf8").trim().startsWith("WebKitWebProces")) out.push(c);
-      } catch {
-        // gone
-      }
-      walk(c);
-    }
-  };
-  walk(pid);
-  return out;
 }
 
 const tabState = (app) =>

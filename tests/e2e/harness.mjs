@@ -234,6 +234,29 @@ function descendantsOf(pid) {
   return out;
 }
 
+// WebKit's web processes among the program's descendants (the name is cut to 15 characters).
+export function webProcesses(pid) {
+  const out = [];
+  const walk = (p) => {
+    let children = "";
+    try {
+      children = readFileSync(`/proc/${p}/task/${p}/children`, "utf8");
+    } catch {
+      return;
+    }
+    for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
+      try {
+        if (readFileSync(`/proc/${c}/comm`, "utf8").trim().startsWith("WebKitWebProces")) out.push(c);
+      } catch {
+        // gone
+      }
+      walk(c);
+    }
+  };
+  walk(pid);
+  return out;
+}
+
 // One WebKitWebDriver and one session of the program on a given home.
 export class App {
   constructor(home) {
