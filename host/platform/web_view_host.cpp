@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/bridge_scripts.hpp"
+#include "platform/crash_loop.hpp"
+#include "platform/crash_notice.hpp"
 #include "platform/gref.hpp"
 
 namespace fq {
@@ -40,6 +42,9 @@ struct WebViewHost::Impl {
     std::string pageURL;
     bool running = false;
     GRef<JSCContext> jsc;  // owns the values of answers
+    CrashLoop crashes;
+    GRef<GtkWidget> parkedView;  // the view while the crash notice takes its place
+    GtkWidget* notice = nullptr;
 
     static gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer self) {
@@ -75,11 +80,40 @@ struct WebViewHost::Impl {
     }
 
     // The web process crashed or was ended for memory: the window stays and
-    // shows the page again, which restores its tabs from the stored state.
+    // shows the page again, which restores its tabs from the stored state;
+    // a page that keeps crashing gives way to the crash notice instead.
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !impl->window) return;
-        webkit_web_view_load_uri(view, (impl->pageURL + "#crashed").c_str());
+        if (impl->crashes.reloadAfterCrash(CrashLoop::Clock::now())) {
+            webkit_web_view_load_uri(view, (impl->pageURL + "#crashed").c_str());
+            return;
+        }
+        impl->showCrashNotice();
+    }
+
+    void showCrashNotice() {
+        if (notice || !window) return;
+        parkedView = GRef<GtkWidget>::share(GTK_WIDGET(view));
+        gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view));
+        notice = crashNotice([this] { tryAgain(); },
+                             [this] {
+                                 if (window) gtk_window_close(GTK_WINDOW(window));
+                             });
+        gtk_container_add(GTK_CONTAINER(window), notice);
+        gtk_widget_show_all(notice);
+        gtk_window_set_title(GTK_WINDOW(window), kCrashNoticeTitle);
+    }
+
+    void tryAgain() {
+        if (!notice || !window) return;
+        crashes.reset();
+        gtk_widget_destroy(notice);
+        notice = nullptr;
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        parkedView.reset();
+        gtk_widget_grab_focus(GTK_WIDGET(view));
+        webkit_web_view_load_uri(view, (pageURL + "#crashed").c_str());
     }
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -142,13 +176,14 @@ struct WebViewHost::Impl {
 
     static gboolean onActivated(GtkWidget*, GParamSpec*, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (gtk_window_is_active(GTK_WINDOW(impl->window))) gtk_widget_grab_focus(GTK_WIDGET(impl->view));
+        if (!impl->notice && gtk_window_is_active(GTK_WINDOW(impl->window))) gtk_widget_grab_focus(GTK_WIDGET(impl->view));
         return FALSE;
     }
 
     static void onDestroy(GtkWidget*, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         impl->window = nullptr;
+        impl->notice = nullptr;
         if (impl->running) gtk_main_quit();
     }
 
@@ -236,6 +271,7 @@ WebViewHost::WebViewHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebViewHost::~WebViewHost() {
     if (impl_->window) gtk_widget_destroy(impl_->window);
+    if (impl_->parkedView) gtk_widget_destroy(impl_->parkedView.get());
 }
 
 Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler handler) {
