@@ -41,7 +41,6 @@ struct WebViewHost::Impl {
     CallHandler handler;
     std::string pageURL;
     bool running = false;
-    GRef<JSCContext> jsc;  // owns the values of answers
     CrashLoop crashes;
     GRef<GtkWidget> parkedView;  // the view while the crash notice takes its place
     GtkWidget* notice = nullptr;
@@ -55,27 +54,29 @@ struct WebViewHost::Impl {
         webkit_script_message_reply_ref(reply);
         // The answer may come from any thread; it always goes out on the
         // window's thread, after this event has ended.
-        const bool taken = impl->handler(view, [reply, impl](bool ok, std::string answer) {
-            dispatch([reply, impl, ok, answer = std::move(answer)]() {
-                impl->reply(reply, ok, answer);
+        auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
+        const bool taken = impl->handler(view, [reply, context](bool ok, std::string answer) {
+            dispatch([reply, context, ok, answer = std::move(answer)]() {
+                Impl::reply(reply, context, ok, answer);
                 webkit_script_message_reply_unref(reply);
+                g_object_unref(context);
             });
         });
         if (taken) return TRUE;
         // A malformed message is dropped: the page's promise never settles.
         webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
         return FALSE;
     }
 
-    void reply(WebKitScriptMessageReply* r, bool ok, const std::string& answer) {
+    static void reply(WebKitScriptMessageReply* r, JSCContext* context, bool ok, const std::string& answer) {
         if (!ok) {
             webkit_script_message_reply_return_error_message(r, answer.c_str());
             return;
         }
         // JSON stays text so that object key order survives the crossing.
-        if (!jsc) jsc = GRef<JSCContext>::adopt(jsc_context_new());
         const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_static(answer.data(), answer.size()));
-        const auto value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(jsc.get(), bytes.get()));
+        const auto value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
         webkit_script_message_reply_return_value(r, value.get());
     }
 
