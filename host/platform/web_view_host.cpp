@@ -86,7 +86,11 @@ struct WebViewHost::Impl {
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !impl->window) return;
-        if (impl->crashes.reloadAfterCrash(CrashLoop::Clock::now())) {
+        const bool reload = impl->crashes.reloadAfterCrash(CrashLoop::Clock::now());
+        g_warning("the page's web process ended (%s); %s",
+                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit",
+                  reload ? "reloading the page" : "it keeps ending, so the page is not reloaded again");
+        if (reload) {
             webkit_web_view_load_uri(view, (impl->pageURL + "#crashed").c_str());
             return;
         }
