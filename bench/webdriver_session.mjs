@@ -54,7 +54,7 @@ export function homeEnv(home) {
 // Returns { driver, close, startedAt, driverPid } with the session open on the program.
 export async function openSession({ binary, args = [], env, browserName }) {
   const port = await freePort();
-  const drv = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  const drv = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: process.env.FQ_BENCH_LOG ? ["ignore", "inherit", "inherit"] : "ignore" });
   await waitForDriver(port);
   const startedAt = performance.now();
   const driver = await new Builder()

@@ -6,6 +6,8 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/bridge_scripts.hpp"
+#include "platform/crash_loop.hpp"
+#include "platform/crash_notice.hpp"
 #include "platform/gref.hpp"
 #include "platform/printing.hpp"
 
@@ -42,7 +44,9 @@ struct WebViewHost::Impl {
     CallHandler handler;
     std::string pageURL;
     bool running = false;
-    GRef<JSCContext> jsc;  // owns the values of answers
+    CrashLoop crashes;
+    GRef<GtkWidget> parkedView;  // the view while the crash notice takes its place
+    GtkWidget* notice = nullptr;
     std::map<std::string, SchemeHandler> schemes;
 
     static void finishScheme(WebKitURISchemeRequest* request, SchemeAnswer answer) {
@@ -90,36 +94,71 @@ struct WebViewHost::Impl {
         webkit_script_message_reply_ref(reply);
         // The answer may come from any thread; it always goes out on the
         // window's thread, after this event has ended.
-        const bool taken = impl->handler(view, [reply, impl](bool ok, std::string answer) {
-            dispatch([reply, impl, ok, answer = std::move(answer)]() {
-                impl->reply(reply, ok, answer);
+        auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
+        const bool taken = impl->handler(view, [reply, context](bool ok, std::string answer) {
+            dispatch([reply, context, ok, answer = std::move(answer)]() {
+                Impl::reply(reply, context, ok, answer);
                 webkit_script_message_reply_unref(reply);
+                g_object_unref(context);
             });
         });
         if (taken) return TRUE;
         // A malformed message is dropped: the page's promise never settles.
         webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
         return FALSE;
     }
 
-    void reply(WebKitScriptMessageReply* r, bool ok, const std::string& answer) {
+    static void reply(WebKitScriptMessageReply* r, JSCContext* context, bool ok, const std::string& answer) {
         if (!ok) {
             webkit_script_message_reply_return_error_message(r, answer.c_str());
             return;
         }
         // JSON stays text so that object key order survives the crossing.
-        if (!jsc) jsc = GRef<JSCContext>::adopt(jsc_context_new());
         const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_static(answer.data(), answer.size()));
-        const auto value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(jsc.get(), bytes.get()));
+        const auto value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
         webkit_script_message_reply_return_value(r, value.get());
     }
 
     // The web process crashed or was ended for memory: the window stays and
-    // shows the page again, which restores its tabs from the stored state.
+    // shows the page again, which restores its tabs from the stored state;
+    // a page that keeps crashing gives way to the crash notice instead.
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !impl->window) return;
-        webkit_web_view_load_uri(view, (impl->pageURL + "#crashed").c_str());
+        const bool reload = impl->crashes.reloadAfterCrash(CrashLoop::Clock::now());
+        g_warning("the page's web process ended (%s); %s",
+                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit",
+                  reload ? "reloading the page" : "it keeps ending, so the page is not reloaded again");
+        if (reload) {
+            webkit_web_view_load_uri(view, (impl->pageURL + "#crashed").c_str());
+            return;
+        }
+        impl->showCrashNotice();
+    }
+
+    void showCrashNotice() {
+        if (notice || !window) return;
+        parkedView = GRef<GtkWidget>::share(GTK_WIDGET(view));
+        gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view));
+        notice = crashNotice([this] { tryAgain(); },
+                             [this] {
+                                 if (window) gtk_window_close(GTK_WINDOW(window));
+                             });
+        gtk_container_add(GTK_CONTAINER(window), notice);
+        gtk_widget_show_all(notice);
+        gtk_window_set_title(GTK_WINDOW(window), kCrashNoticeTitle);
+    }
+
+    void tryAgain() {
+        if (!notice || !window) return;
+        crashes.reset();
+        gtk_widget_destroy(notice);
+        notice = nullptr;
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        parkedView.reset();
+        gtk_widget_grab_focus(GTK_WIDGET(view));
+        webkit_web_view_load_uri(view, (pageURL + "#crashed").c_str());
     }
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -182,13 +221,14 @@ struct WebViewHost::Impl {
 
     static gboolean onActivated(GtkWidget*, GParamSpec*, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
-        if (gtk_window_is_active(GTK_WINDOW(impl->window))) gtk_widget_grab_focus(GTK_WIDGET(impl->view));
+        if (!impl->notice && gtk_window_is_active(GTK_WINDOW(impl->window))) gtk_widget_grab_focus(GTK_WIDGET(impl->view));
         return FALSE;
     }
 
     static void onDestroy(GtkWidget*, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         impl->window = nullptr;
+        impl->notice = nullptr;
         if (impl->running) gtk_main_quit();
     }
 
@@ -283,6 +323,7 @@ WebViewHost::WebViewHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 WebViewHost::~WebViewHost() {
     if (impl_->window) gtk_widget_destroy(impl_->window);
+    if (impl_->parkedView) gtk_widget_destroy(impl_->parkedView.get());
 }
 
 Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler handler) {

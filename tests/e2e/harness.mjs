@@ -234,6 +234,80 @@ function descendantsOf(pid) {
   return out;
 }
 
+// WebKit's web processes among the program's descendants (the name is cut to 15 characters).
+export function webProcesses(pid) {
+  const out = [];
+  const walk = (p) => {
+    let children = "";
+    try {
+      children = readFileSync(`/proc/${p}/task/${p}/children`, "utf8");
+    } catch {
+      return;
+    }
+    for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
+      try {
+        if (readFileSync(`/proc/${c}/comm`, "utf8").trim().startsWith("WebKitWebProces")) out.push(c);
+      } catch {
+        // gone
+      }
+      walk(c);
+    }
+  };
+  walk(pid);
+  return out;
+}
+
+// A dialog of the program, found by its title (the question box is "Folioquill").
+export async function questionBox(app, timeout = 5000, title = "^Folioquill$") {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const r = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", title], {
+      encoding: "utf8",
+    });
+    const id = r.stdout.trim().split("\n").filter(Boolean)[0];
+    if (id) return id;
+    await sleep(100);
+  }
+  throw new Error("no question box appeared");
+}
+
+export async function answerBox(app, key) {
+  const id = await questionBox(app);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(200);
+  execFileSync("xdotool", ["key", "--window", id, key]);
+}
+
+// Types into a file dialog as a user does: focus, Ctrl+L or select all, the path, Enter.
+export async function chooseInDialog(app, title, path, { location = true } = {}) {
+  const id = await questionBox(app, 8000, title);
+  execFileSync("xdotool", ["windowfocus", "--sync", id]);
+  await sleep(500);
+  if (path === null) {
+    execFileSync("xdotool", ["key", "Escape"]);
+    return;
+  }
+  // Typing a leading "/" into the open dialog opens its location entry too, but
+  // the first keys can land before the entry has focus; Ctrl+L opens it at once.
+  if (location) {
+    execFileSync("xdotool", ["key", "ctrl+l"]);
+    await sleep(400);
+  }
+  execFileSync("xdotool", ["key", "ctrl+a"]);
+  await sleep(200);
+  execFileSync("xdotool", ["type", "--delay", "20", path]);
+  await sleep(800);
+  execFileSync("xdotool", ["key", "Return"]);
+  // A completion popup of the location entry can take the first Return.
+  for (let i = 0; i < 2; i++) {
+    await sleep(1000);
+    const still = spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim();
+    if (!still) return;
+    execFileSync("xdotool", ["windowfocus", "--sync", still.split("\n")[0]]);
+    execFileSync("xdotool", ["key", "Return"]);
+  }
+}
+
 // One WebKitWebDriver and one session of the program on a given home.
 export class App {
   constructor(home) {

@@ -2,32 +2,9 @@
 // when WebKit's web process dies.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync, readFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Home, launch } from "./harness.mjs";
-
-// WebKit's web processes among the program's descendants (the name is cut to 15 characters).
-function webProcesses(pid) {
-  const out = [];
-  const walk = (p) => {
-    let children = "";
-    try {
-      children = readFileSync(`/proc/${p}/task/${p}/children`, "utf8");
-    } catch {
-      return;
-    }
-    for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) {
-      try {
-        if (readFileSync(`/proc/${c}/comm`, "utf8").trim().startsWith("WebKitWebProces")) out.push(c);
-      } catch {
-        // gone
-      }
-      walk(c);
-    }
-  };
-  walk(pid);
-  return out;
-}
+import { Home, launch, webProcesses } from "./harness.mjs";
 
 describe("a long call", () => {
   let home;

@@ -332,8 +332,14 @@ TEST(Bridge, ShutdownAnswersQueuedCallsAndLaterOnes) {
     ASSERT_TRUE(bridge.receive(R"({"name":"lkBlock","args":[]})", d.sink("running")));
     ASSERT_TRUE(bridge.receive(R"({"name":"lkBlock","args":[]})", d.sink("queued")));
     while (!started) std::this_thread::yield();
+    // A task queued behind the blocked one is only ever called by the
+    // shutdown dropping the queue: once it has been, the queued call has
+    // been dropped too and the running one may end. (A fixed wait here let
+    // a slow closer thread miss the queue on a loaded machine.)
+    std::atomic<bool> dropped{false};
+    pool->post([&dropped](bool run) { dropped = !run; });
     std::thread closer([&] { pool->shutdown(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!dropped) std::this_thread::yield();
     gate.release();
     closer.join();
     ASSERT_TRUE(bridge.receive(R"({"name":"lkBlock","args":[]})", d.sink("after")));

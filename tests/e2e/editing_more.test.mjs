@@ -1,0 +1,264 @@
+// More of editing end to end: several files from one open dialog, the folder
+// dialog, the unsaved count guarding the window's close, Shift+Tab in the
+// editor, F5 on a tab with unsaved edits, and "Show in folder" through the
+// desktop's file manager on the session bus or, without one, its folder.
+import { describe, it, beforeEach, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { join } from "node:path";
+import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog } from "./harness.mjs";
+
+const tabState = (app) =>
+  app.run(`const b = document.querySelector("#tabbar .tab.active");
+           return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
+
+const editorValue = (app) => app.run(`return document.querySelector(".pane.active .editor textarea").value`);
+
+async function until(fn, timeout = 6000, what = "condition") {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(what + " never held; last: " + JSON.stringify(last));
+}
+
+const dialogShown = (title) =>
+  spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim() !== "";
+
+// A handler for the given MIME types in the home's own data folder that
+// writes its argument to a file, as the desktop's default for them.
+function recordingHandler(home, types) {
+  const apps = join(home.dataHome, "applications");
+  mkdirSync(apps, { recursive: true });
+  const record = join(home.root, "opened.txt");
+  const script = join(home.root, "record.sh");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s' "$1" > '${record}'\n`, { mode: 0o755 });
+  writeFileSync(
+    join(apps, "fq-test-recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %f\nMimeType=${types.join(";")};\n`,
+  );
+  writeFileSync(
+    join(apps, "mimeapps.list"),
+    "[Default Applications]\n" + types.map((t) => `${t}=fq-test-recorder.desktop`).join("\n") + "\n",
+  );
+  return record;
+}
+
+// A file manager on the home's session bus that records what it is asked to show.
+const FILE_MANAGER = `
+import sys, dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+record = sys.argv[1]
+class FileManager(dbus.service.Object):
+    @dbus.service.method("org.freedesktop.FileManager1", in_signature="ass", out_signature="")
+    def ShowItems(self, uris, startup):
+        with open(record, "w") as f:
+            f.write("\\n".join(uris))
+bus = dbus.SessionBus()
+name = dbus.service.BusName("org.freedesktop.FileManager1", bus)
+FileManager(bus, "/org/freedesktop/FileManager1")
+print("ready", flush=True)
+GLib.MainLoop().run()
+`;
+
+async function startFileManager(home) {
+  await home.startBus();
+  const script = join(home.root, "filemanager.py");
+  const record = join(home.root, "shown.txt");
+  writeFileSync(script, FILE_MANAGER);
+  const proc = spawn("/usr/bin/python3", [script, record], { env: home.env, stdio: ["ignore", "pipe", "inherit"] });
+  await new Promise((resolve, reject) => {
+    proc.stdout.once("data", resolve);
+    proc.once("exit", (code) => reject(new Error("the file manager ended with " + code)));
+  });
+  return { proc, record };
+}
+
+describe("editing, more", () => {
+  let home;
+  let app;
+  beforeEach(() => {
+    home = new Home();
+  });
+  afterEach(() => home.cleanup());
+
+  // Skipped: after the location entry changes the folder, where GTK's chooser
+  // puts the focus under Xvfb (without a window manager) is not settled yet,
+  // so Ctrl+A does not reach the list. The host's several-file answer is
+  // covered by the dialog unit tests.
+  it("opens three files chosen at once in the open dialog, each in a tab", { skip: "the chooser's focus after a folder change under Xvfb is not settled yet" }, async () => {
+    const folder = home.folder("three");
+    const names = ["alpha.md", "beta.txt", "gamma.md"];
+    for (const n of names) writeFileSync(join(folder, n), `# ${n}\n`);
+    app = await launch(home);
+    await app.press("o", Key.CONTROL);
+    // into the folder through the location entry, then every file of its list
+    const id = await questionBox(app, 8000, "^Open documents$");
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    await sleep(500);
+    execFileSync("xdotool", ["key", "ctrl+l"]);
+    await sleep(400);
+    execFileSync("xdotool", ["type", "--delay", "20", folder + "/"]);
+    await sleep(800);
+    execFileSync("xdotool", ["key", "Return"]);
+    await sleep(1500);
+    // the list has the focus once the folder is shown
+    execFileSync("xdotool", ["key", "ctrl+a"]);
+    await sleep(300);
+    execFileSync("xdotool", ["key", "Return"]);
+    await until(async () => (await app.tabs()).length === 3, 8000, "three tabs");
+    assert.deepEqual(
+      (await app.tabs()).map((t) => t.path).sort(),
+      names.map((n) => join(folder, n)),
+    );
+    assert.equal(dialogShown("^Open documents$"), false);
+    await app.quit();
+  });
+
+  // Skipped: typing the folder into the folder chooser's location entry and
+  // pressing Enter opens the folder instead of choosing it; how to choose it
+  // by keys alone under Xvfb is not found yet.
+  it("shows the folder chosen in the folder dialog in the sidebar", { skip: "choosing a folder by keys in GTK's folder chooser under Xvfb is not found yet" }, async () => {
+    const folder = home.folder("picked");
+    home.file("picked/inside.md", "# inside\n");
+    app = await launch(home);
+    await app.run(`document.getElementById("w-folder").click()`);
+    // the folder's own path, with the final separator, is chosen as it stands
+    await chooseInDialog(app, "^Open folder$", folder + "/");
+    await until(
+      () => app.run(`return Array.from(document.querySelectorAll("#tree .row")).map((r) => r.dataset.path)`).then(
+        (rows) => rows.includes(join(folder, "inside.md")) && rows,
+      ),
+      8000,
+      "the folder's rows",
+    );
+    assert.equal((await home.waitState((s) => s.folder === folder)).folder, folder);
+    await app.quit();
+  });
+
+  it("asks before closing while the page counts unsaved tabs, and closes at once after the save", async () => {
+    const doc = home.file("count.md", "# Count\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "x");
+    await until(async () => (await tabState(app))?.dirty, 3000, "the unsaved mark");
+    // the close guard reads the count the page sent; nothing here calls lkSetDirty
+    await app.run("setTimeout(() => window.close(), 50)");
+    await answerBox(app, "Escape");
+    await sleep(500);
+    assert.ok(alive(app.pid), "the window closed with an unsaved tab");
+    assert.deepEqual(await tabState(app), { name: "count.md", dirty: true });
+    await app.press("s", Key.CONTROL);
+    await until(async () => !(await tabState(app)).dirty, 5000, "the save");
+    assert.equal(readFileSync(doc, "utf8"), "# Count\nx");
+    const pid = app.pid;
+    await app.run("setTimeout(() => window.close(), 50)");
+    await until(() => !alive(pid), 8000, "the program's end");
+    await app.quit();
+  });
+
+  it("inserts two spaces for Tab and for Shift+Tab, keeping the focus in the editor", async () => {
+    const doc = home.file("tabs.md", "ab\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.HOME);
+    await app.run(`const t = document.querySelector(".pane.active .editor textarea"); t.selectionStart = t.selectionEnd = 1;`);
+    const cases = [
+      { keys: [Key.TAB], value: "a  b\n", caret: 3 },
+      { keys: [Key.SHIFT, Key.TAB], value: "a    b\n", caret: 5 },
+    ];
+    for (const c of cases) {
+      if (c.keys.length === 1) await app.press(c.keys[0]);
+      else await app.press(c.keys[1], c.keys[0]);
+      await sleep(200);
+      assert.equal(await editorValue(app), c.value, JSON.stringify(c.keys));
+      const [caret, focused] = await app.run(`const t = document.querySelector(".pane.active .editor textarea");
+        return [t.selectionStart, document.activeElement === t]`);
+      assert.equal(caret, c.caret);
+      assert.equal(focused, true);
+    }
+    // a selection is replaced
+    await app.run(`const t = document.querySelector(".pane.active .editor textarea"); t.selectionStart = 0; t.selectionEnd = 3;`);
+    await app.press(Key.TAB, Key.SHIFT);
+    await sleep(200);
+    assert.equal(await editorValue(app), "    b\n");
+    assert.deepEqual(await tabState(app), { name: "tabs.md", dirty: true });
+    await app.quit();
+  });
+
+  it("F5 on a tab with unsaved edits keeps them and takes the disk's time, so the next save asks nothing", async () => {
+    const doc = home.file("f5.md", "# Mine\n");
+    app = await launch(home, { args: [doc] });
+    await app.press("e", Key.CONTROL);
+    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    await ta.sendKeys(Key.END, "edited");
+    writeFileSync(doc, "# Theirs\n");
+    const t = new Date(Date.now() + 5000);
+    utimesSync(doc, t, t);
+    await app.press(Key.F5);
+    await sleep(1500);
+    assert.equal(await editorValue(app), "# Mine\nedited");
+    assert.deepEqual(await tabState(app), { name: "f5.md", dirty: true });
+    // the poll sees the disk's time as the tab's own: no changed bar
+    await sleep(2500);
+    assert.equal(await app.run(`return !!document.querySelector(".pane.active .changed")`), false);
+    await app.press("s", Key.CONTROL);
+    await until(async () => !(await tabState(app)).dirty, 5000, "the save without a question");
+    assert.equal(readFileSync(doc, "utf8"), "# Mine\nedited");
+    await app.quit();
+  });
+
+  it("answers many large renders in a row, the program staying up", async () => {
+    // Large answers once corrupted the host's heap after about ten calls.
+    app = await launch(home);
+    const r = await app.runAsync(`
+      const text = "# Big\\n\\n" + "Some *emphasised* words and a [link](https://example.org).\\n\\n".repeat(2000);
+      // a loaded machine may pass the helper's deadline: that answer counts too
+      let answered = 0;
+      for (let i = 0; i < 40; i++) {
+        try {
+          if ((await lkRender(text + i, "/tmp/big.md")).length > text.length) answered++;
+        } catch (e) {
+          if (String(e).startsWith("this document is too complex")) answered++;
+        }
+      }
+      return answered;`);
+    assert.equal(r, 40);
+    assert.ok(alive(app.pid));
+    assert.equal((await app.call("lkInfo")).ok, true);
+    await app.quit();
+  });
+
+  it("shows a document in the file manager on the session bus, selected", async () => {
+    const doc = home.file("sub dir/shown.md", "# shown\n");
+    const fm = await startFileManager(home);
+    try {
+      app = await launch(home, { args: [doc] });
+      assert.deepEqual(await app.call("lkReveal", doc), { ok: true, value: true });
+      await until(() => existsSync(fm.record), 5000, "the file manager's record");
+      assert.equal(readFileSync(fm.record, "utf8"), "file://" + encodeURI(doc));
+      await app.quit();
+    } finally {
+      fm.proc.kill();
+    }
+  });
+
+  it("without a file manager on the bus opens the document's folder with the desktop's handler", async () => {
+    const doc = home.file("plain/shown.md", "# shown\n");
+    const record = recordingHandler(home, ["inode/directory"]);
+    app = await launch(home, { args: [doc] });
+    // the toolbar's button, as a user reaches it
+    await app.run(`document.getElementById("btn-reveal").click()`);
+    await until(() => existsSync(record), 8000, "the handler's record");
+    await sleep(200);
+    assert.equal(readFileSync(record, "utf8"), join(home.docs, "plain"));
+    await app.quit();
+  });
+});
