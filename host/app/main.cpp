@@ -12,6 +12,7 @@
 
 #include "app/forwarded_requests.hpp"
 #include "app/window_services.hpp"
+#include "common/trace.hpp"
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
 #include "platform/main_window.hpp"
@@ -45,6 +46,7 @@ bool automationRequested() {
 
 int main(int argc, char** argv) {
     using namespace fq;
+    traceMark("process start");
     // Desktops match the window to its desktop entry by this name.
     g_set_prgname("folioquill");
     g_set_application_name("Folioquill");
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
         app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
     }
 
+    traceMark("page files written");
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
 
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     options.iconPng = windowIconPng();
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
+    traceMark("web view created");
     WebViewHost& view = **host;
     // Static: threads of the update check report through it until the process ends.
     static PlatformWindowServices window(view);
@@ -142,7 +146,9 @@ int main(int argc, char** argv) {
             hooks.place({saved->left, saved->top, saved->width, saved->height}, saved->maximized);
         }
     }
+    traceMark("window placed");
     view.show();
+    traceMark("window shown");
 
     ForwardedRequests forwarded(view);
     if (settleInstanceFolder(instances)) {
@@ -176,6 +182,7 @@ int main(int argc, char** argv) {
     };
     if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
     startUpdateCheck(app, &window);
+    traceMark("page requested");
     view.navigate(options.pageURL);
     view.run();
     savePlacement();

@@ -65,6 +65,8 @@ HostFunctions makeHostFunctions(App& app) {
     f.add<Text, Json>("lkRecovery", [&app](Text path, Json text) {
         return lkRecovery(app.folders.recoveryDir(), path, text);
     });
+    // A large picture's stage-sized stand-in (see lkPicturePreview).
+    f.addLong<Text, Int, Int>("lkPicturePreview", [](Text path, Int w, Int h) { return lkPicturePreview(path, w, h); });
     return f;
 }
 
