@@ -11,7 +11,8 @@
 // kinds: markdown, pdf, picture, empty, tabs (ten mixed tabs against one
 // Markdown tab). ROUNDS (default 5) sets the rounds; FRAMES=1 keeps the grabbed
 // frames (quarter size) under build/bench/first_paint_frames for a look at
-// what the last change was; FOLIOQUILL_BIN picks the program.
+// what the last change was; FOLIOQUILL_BIN picks the program, FOLIOQUILL_BEFORE
+// adds an earlier build to every kind.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir, loadavg } from "node:os";
@@ -24,7 +25,9 @@ const watcher = join(benchDir, "screen_watch");
 const docs = join(benchDir, "first_paint_docs");
 const framesRoot = join(benchDir, "first_paint_frames");
 const rounds = Number(process.env.ROUNDS || 5);
-const stillMs = 5000;
+// 5 s of stillness ends a run; on a heavily loaded machine a blank window can
+// stay still that long before the page paints, so STILL_MS may lengthen it.
+const stillMs = Number(process.env.STILL_MS || 5000);
 const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 if (!process.env.DISPLAY) throw new Error("run under a display: xvfb-run -a -s \"-screen 0 1600x1000x24\" node bench/first_paint.mjs");
@@ -201,6 +204,14 @@ const kinds = {
     ["folioquill, one Markdown tab", [binary], restoreTabs([d.tabs[0]])],
   ],
 };
+// FOLIOQUILL_BEFORE: an earlier build measured in the same rounds, for before/after figures.
+if (process.env.FOLIOQUILL_BEFORE) {
+  const before = resolve(process.env.FOLIOQUILL_BEFORE);
+  for (const list of Object.values(kinds)) {
+    const [label, argv, setup] = list[0];
+    list.push([`${label} (before)`, [before, ...argv.slice(1)], setup]);
+  }
+}
 const wanted = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(kinds);
 for (const k of wanted) if (!kinds[k]) throw new Error(`unknown kind ${k}; kinds: ${Object.keys(kinds).join(", ")}`);
 
