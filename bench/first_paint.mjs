@@ -85,7 +85,9 @@ function freshHome() {
 
 function homeEnv(home) {
   const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"), XDG_RUNTIME_DIR: join(home, "runtime"), NO_AT_BRIDGE: "1", GTK_A11Y: "none" };
+    XDG_CACHE_HOME: join(home, "cache"), XDG_RUNTIME_DIR: join(home, "runtime"), NO_AT_BRIDGE: "1", GTK_A11Y: "none",
+    // ghostwriter's Chromium-based preview refuses to start as root otherwise
+    QTWEBENGINE_CHROMIUM_FLAGS: "--no-sandbox" };
   delete env.DBUS_SESSION_BUS_ADDRESS;
   return env;
 }
@@ -136,7 +138,7 @@ function memory(pid) {
 }
 
 function watch(frameDir) {
-  const args = [String(stillMs), "90000"];
+  const args = [String(stillMs), "45000"];
   if (frameDir) args.push(frameDir);
   const child = spawn(watcher, args, { stdio: ["ignore", "pipe", "inherit"] });
   let text = "";
