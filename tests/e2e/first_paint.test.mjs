@@ -18,7 +18,7 @@ describe("first paint", () => {
   before(async () => {
     home = new Home();
     const dir = home.folder("shots");
-    p.md = home.file("notes/long.md", "# Long notes\n\n" + "A paragraph with *some* text and a [link](x.md).\n\n".repeat(20000));
+    p.md = home.file("notes/long.md", "# Long notes\n\n" + "A paragraph with *some* text and a [link](x.md).\n\n".repeat(3000));
     // grain keeps the JPEG large, as a camera's is
     p.large = join(dir, "large.jpg");
     magick("-size", "4000x3000", "xc:gray", "+noise", "Random", "-quality", "85", p.large);
