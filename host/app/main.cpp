@@ -13,6 +13,7 @@
 #include "app/forwarded_requests.hpp"
 #include "app/pdf_pages.hpp"
 #include "app/window_services.hpp"
+#include "common/trace.hpp"
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
 #include "pdf/page_request.hpp"
@@ -47,6 +48,7 @@ bool automationRequested() {
 
 int main(int argc, char** argv) {
     using namespace fq;
+    traceMark("process start");
     // Desktops match the window to its desktop entry by this name.
     g_set_prgname("folioquill");
     g_set_application_name("Folioquill");
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
         app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
     }
 
+    traceMark("page files written");
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
 
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
     options.schemes = {kPdfScheme};
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
+    traceMark("web view created");
     WebViewHost& view = **host;
     // Static: threads of the update check report through it until the process ends.
     static PlatformWindowServices window(view);
@@ -149,7 +153,9 @@ int main(int argc, char** argv) {
             hooks.place({saved->left, saved->top, saved->width, saved->height}, saved->maximized);
         }
     }
+    traceMark("window placed");
     view.show();
+    traceMark("window shown");
 
     ForwardedRequests forwarded(view);
     if (settleInstanceFolder(instances)) {
@@ -188,6 +194,7 @@ int main(int argc, char** argv) {
         servePdfPages(view, pool, app.pdfs, *key);
     }
     startUpdateCheck(app, &window);
+    traceMark("page requested");
     view.navigate(options.pageURL);
     view.run();
     savePlacement();

@@ -5,11 +5,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "common/trace.hpp"
 #include "platform/bridge_scripts.hpp"
 #include "platform/crash_loop.hpp"
 #include "platform/crash_notice.hpp"
 #include "platform/gref.hpp"
 #include "platform/printing.hpp"
+#include "platform/render_policy.hpp"
 
 namespace fq {
 namespace {
@@ -48,6 +50,7 @@ struct WebViewHost::Impl {
     GRef<GtkWidget> parkedView;  // the view while the crash notice takes its place
     GtkWidget* notice = nullptr;
     std::map<std::string, SchemeHandler> schemes;
+    int drawsTraced = 0;
 
     static void finishScheme(WebKitURISchemeRequest* request, SchemeAnswer answer) {
         auto* body = new std::string(std::move(answer.body));
@@ -200,7 +203,10 @@ struct WebViewHost::Impl {
     // Should a load slip past that check, no other document may stay.
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
+        if (event == WEBKIT_LOAD_STARTED) traceMark("page load started");
+        if (event == WEBKIT_LOAD_FINISHED) traceMark("page load finished");
         if (event != WEBKIT_LOAD_COMMITTED) return;
+        traceMark("page committed (web process ready)");
         const std::string uri = withoutFragment(webkit_web_view_get_uri(view));
         if (uri == impl->pageURL || uri.empty()) return;
         webkit_web_view_stop_loading(view);
@@ -215,6 +221,16 @@ struct WebViewHost::Impl {
         if (impl->window) dispatch([impl] {
             if (impl->window) gtk_window_close(GTK_WINDOW(impl->window));
         });
+    }
+
+    // The first frames the view draws, for the start-up trace.
+    static gboolean onDraw(GtkWidget*, cairo_t*, gpointer self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (impl->drawsTraced < 40) {
+            ++impl->drawsTraced;
+            traceMark("view drawn");
+        }
+        return FALSE;
     }
 
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -266,12 +282,22 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     const auto data = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", options.dataDir.c_str(), "base-cache-directory", (options.dataDir + "/cache").c_str(),
         nullptr));
-    impl->context = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    // The page shows local documents: no page cache and the smallest memory
+    // cache; the web process lets its caches go early under memory pressure.
+    const GOwned<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free> pressure(
+        webkit_memory_pressure_settings_new());
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), 1024);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.2);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.4);
+    impl->context = GRef<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings",
+                     pressure.get(), nullptr)));
     if (!impl->context) {
         return fail(
             "Folioquill could not start its web view (WebKitGTK).\n\nInstall the package libwebkit2gtk-4.1-0 and try "
             "again.");
     }
+    webkit_web_context_set_cache_model(impl->context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     if (options.automation) {
         webkit_web_context_set_automation_allowed(impl->context.get(), TRUE);
         g_signal_connect(impl->context.get(), "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
@@ -287,6 +313,9 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    if (!useAcceleratedCompositing(currentRenderEnvironment())) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context.get(),
                                               "user-content-manager", impl->content.get(), "settings", settings.get(),
@@ -310,6 +339,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     g_signal_connect(impl->view, "resource-load-started", G_CALLBACK(Impl::onResourceLoadStarted), impl.get());
     g_signal_connect(impl->view, "create", G_CALLBACK(Impl::onCreate), impl.get());
     g_signal_connect(impl->view, "close", G_CALLBACK(Impl::onCloseRequest), impl.get());
+    g_signal_connect(impl->view, "draw", G_CALLBACK(Impl::onDraw), impl.get());
     g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(Impl::onWebProcessTerminated), impl.get());
     installPrinting(impl->view, GTK_WINDOW(impl->window), PrintTarget{options.printPdfPath});
     g_signal_connect(impl->window, "notify::is-active", G_CALLBACK(Impl::onActivated), impl.get());

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/json_text.hpp"
+#include "common/trace.hpp"
 #include "common/utf8.hpp"
 
 namespace fq {
@@ -151,6 +152,11 @@ bool Bridge::receive(std::string_view message, Reply::Sink deliver) {
     std::optional<Request> request = HostFunctions::parse(message);
     if (!request) return false;
     std::string name = request->name;
+    traceMark("call " + name);
+    deliver = [name, deliver = std::move(deliver)](Answer a) {
+        traceMark("answer " + name);
+        deliver(std::move(a));
+    };
     functions_.run(std::move(*request), Reply(std::move(name), order_.next(std::move(deliver))), background_);
     return true;
 }

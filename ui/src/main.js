@@ -118,7 +118,17 @@ function reportRecovery() {
   }
 }
 
+// The welcome screen stays hidden while the start sequence may still open
+// documents, so a document never appears after a flash of it.
+function started() {
+  document.body.classList.remove("starting");
+}
+
 async function init() {
+  // the start's questions travel together; each answer is used in order
+  const typesLoaded = loadTypes().catch(() => fillCatalogue(null));
+  const argsAsked = callHost("lkArgs").catch(() => null);
+  const infoAsked = callHost("lkInfo").catch(() => null);
   let stored = {};
   try {
     stored = await callHost("lkStateGet");
@@ -129,11 +139,7 @@ async function init() {
   // opening tabs saves the state, so keep what the last run left first
   const remembered = { ...settings.state };
 
-  try {
-    await loadTypes();
-  } catch {
-    fillCatalogue(null);
-  }
+  await typesLoaded;
 
   byId("allFiles").checked = !!settings.state.allFiles;
   byId("w-auto").checked = settings.state.autoUpdate !== false;
@@ -143,20 +149,13 @@ async function init() {
   recent.renderRecent();
   folder.showFolderName();
 
-  try {
-    const info = await callHost("lkInfo");
+  infoAsked.then((info) => {
     if (info && info.version) byId("w-version").textContent = "Folioquill " + info.version;
-  } catch {
-    // no version text
-  }
+  });
 
-  let args = null;
-  try {
-    args = await callHost("lkArgs");
-  } catch {
-    // no arguments
-  }
+  const args = await argsAsked;
   const plan = startPlan(args, remembered, location.hash);
+  if (!plan.files.length) started();
   if (plan.recovery) reportRecovery();
   if (plan.folder) await folder.setFolder(plan.folder);
 
@@ -165,6 +164,7 @@ async function init() {
   }
   const index = startActiveIndex(store.docs.length, plan.fromArgs, plan.active);
   store.activate(index >= 0 ? store.docs[index].id : null);
+  started();
 
   await queue.start();
 
@@ -181,4 +181,4 @@ async function init() {
 // follow the system until the stored theme is known, so a dark desktop sees no light flash
 theme.applyTheme();
 toolbar.updateToolbar();
-init();
+init().finally(started);

@@ -102,7 +102,8 @@ TEST(Bridge, TheTwentyFiveFunctionsInTableOrderThenRecovery) {
                                         "lkConfirm", "lkLoad", "lkMod", "lkRender", "lkSave", "lkList", "lkSearch",
                                         "lkStateGet", "lkStateSet", "lkOpenExternal", "lkReveal", "lkSetDirty",
                                         "lkSetTitle", "lkTypes", "lkAssociate", "lkDefaultApps", "lkOcr",
-                                        "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate", "lkCopyImage", "lkRecovery"}));
+                                        "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate", "lkCopyImage", "lkRecovery",
+                                        "lkPicturePreview"}));
 }
 
 TEST(Bridge, SetDirtyReplacesWrapsAndRejectsFractions) {

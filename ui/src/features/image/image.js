@@ -17,6 +17,9 @@ import {
   stepTarget, positionText, dimensionsText, nextRotation,
 } from "../../core/picturelayout.js";
 
+// Pictures from this size on show through a host-decoded stand-in first.
+const STAND_IN_BYTES = 1.5 * 1024 * 1024;
+
 // ocr: { analyzeImage(view), renderOcr(view) } from the ocr feature.
 export function installImage({ store, views, commands }, { ocr }) {
   const states = new Map(); // doc id -> image view state
@@ -29,6 +32,7 @@ export function installImage({ store, views, commands }, { ocr }) {
     ocr: null,
     side: old ? old.side !== false : true,
     nat: { w: 0, h: 0 },
+    standIn: null, // the full picture's size while its stand-in is shown
     busy: false,
     shown: false, // the picture has been drawn once; thumbnails may load
     docEl: null,
@@ -305,16 +309,46 @@ export function installImage({ store, views, commands }, { ocr }) {
     };
     img.addEventListener("load", () => {
       if (!mine()) return;
-      st.nat = { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
+      // a stand-in is laid out at the full picture's size
+      st.nat = st.standIn ? { ...st.standIn } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
       layout(st);
       renderInfo(store.get(id) || doc, st);
-      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
+      if (!st.standIn) requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
     });
     img.addEventListener("error", () => {
       stage.replaceChildren(notice("This image could not be shown."));
       showThumbs();
     });
-    img.src = doc.url;
+    if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
+    else img.src = doc.url;
+
+    // A large picture takes the engine seconds to decode and scale: a copy
+    // decoded by the host at the stage's size shows first, while the full
+    // picture decodes beside it.
+    async function showThroughStandIn() {
+      const full = new Image();
+      full.decoding = "async";
+      full.src = doc.url;
+      const decoded = full.decode().catch(() => null);
+      const ratio = window.devicePixelRatio || 1;
+      const w = Math.round(Math.max(stage.clientWidth, 320) * ratio);
+      const hh = Math.round(Math.max(stage.clientHeight, 240) * ratio);
+      let standIn = null;
+      try {
+        standIn = await callHost("lkPicturePreview", doc.path, w, hh);
+      } catch {
+        standIn = null; // the full picture alone
+      }
+      const here = () => mine() && st.els && st.els.img === img;
+      if (!here()) return;
+      if (standIn && !standIn.full && typeof standIn.url === "string" && standIn.width > 0 && standIn.height > 0) {
+        st.standIn = { w: standIn.width, h: standIn.height };
+        img.src = standIn.url;
+      }
+      await decoded;
+      st.standIn = null;
+      if (here()) img.src = doc.url; // decoded already, or the error notice
+    }
 
     // dragging scrolls the stage with the pointer
     let drag = null;

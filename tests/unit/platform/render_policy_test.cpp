@@ -1,0 +1,35 @@
+// Which machines get the accelerated compositing path.
+#include <gtest/gtest.h>
+
+#include "platform/render_policy.hpp"
+
+namespace fq {
+namespace {
+
+TEST(RenderPolicy, GpuMachinesAccelerateSoftwareOnlyMachinesDoNot) {
+    struct Case {
+        bool node;
+        const char* software;
+        const char* override;
+        bool accelerated;
+    };
+    const Case cases[] = {
+        {true, "", "", true},         // a GPU: the accelerated path stays
+        {false, "", "", false},       // no render node: software painting
+        {true, "1", "", false},       // the user forces software GL
+        {true, "true", "", false},
+        {true, "0", "", true},        // "0" turns the forcing off
+        {true, "false", "", true},
+        {false, "", "1", true},       // the override wins either way
+        {true, "", "0", false},
+        {true, "1", "1", true},
+        {false, "", "yes", false},    // an unknown override is ignored
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(useAcceleratedCompositing({c.node, c.software, c.override}), c.accelerated)
+            << "node " << c.node << " software '" << c.software << "' override '" << c.override << "'";
+    }
+}
+
+}  // namespace
+}  // namespace fq
