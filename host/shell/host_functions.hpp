@@ -2,12 +2,15 @@
 // (the page cannot read a picture file's pixels, so the host copies it) and
 // lkRecovery (path, text or null), which keeps a dirty document's unsaved
 // text in the recovery folder beside the backups, or forgets it; lkLoad then
-// answers that text as "recovered", and lkPicturePreview (path, width,
-// height), a large picture's stage-sized stand-in. The dialogs, lkOpenExternal and lkReveal
+// answers that text as "recovered"; lkPdfInfo (path) and lkPdfText (path,
+// page), a PDF's page sizes and one page's words for the pages the host
+// draws; and lkPicturePreview (path, width, height), a large picture's
+// stage-sized stand-in. The dialogs, lkOpenExternal and lkReveal
 // answer on an event of their own (shell/dialog_functions.hpp).
 //
 // Answered later, from a background thread (they read files, convert or walk
-// folders): lkLoad, lkRender, lkList, lkSearch, lkPicturePreview; lkInstallUpdate unpacks on a
+// folders): lkLoad, lkRender, lkList, lkSearch, lkPdfInfo, lkPdfText,
+// lkPicturePreview; lkInstallUpdate unpacks on a
 // thread of its own. Every other function runs at
 // once on the window's thread: they are quick, or (lkSave, lkStateSet) their
 // writes must happen in the order the page made them. Answers still reach

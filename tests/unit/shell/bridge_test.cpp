@@ -103,7 +103,7 @@ TEST(Bridge, TheTwentyFiveFunctionsInTableOrderThenRecovery) {
                                         "lkStateGet", "lkStateSet", "lkOpenExternal", "lkReveal", "lkSetDirty",
                                         "lkSetTitle", "lkTypes", "lkAssociate", "lkDefaultApps", "lkOcr",
                                         "lkUpdateState", "lkCheckUpdate", "lkInstallUpdate", "lkCopyImage", "lkRecovery",
-                                        "lkPicturePreview"}));
+                                        "lkPdfInfo", "lkPdfText", "lkPicturePreview"}));
 }
 
 TEST(Bridge, SetDirtyReplacesWrapsAndRejectsFractions) {
