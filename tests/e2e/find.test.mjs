@@ -28,6 +28,7 @@ describe("find in document", () => {
     f.html = home.file("page.html", "<!doctype html><title>t</title><p>Alpha in the source</p>\n");
     f.font = home.file("Sans.ttf", fixtures.font());
     f.pdf = home.file("report.pdf", fixtures.pdf("Hello from a PDF"));
+    f.wav = home.file("tone.wav", fixtures.wav(1));
     f.py = home.file("tool.py", "def total(items):\n    return sum(items)\n\nprint(total([1, 2]))\n");
     f.edit = home.file("edit.txt", "one foo\ntwo\nthree FOO\nfour\nFoo five\n");
     app = await launch(home, { args: [f.md] });
@@ -146,23 +147,26 @@ describe("find in document", () => {
     assert.deepEqual(text, { marks: 0, nodes: 1 });
   });
 
-  it("searches the text of each view that has one; a PDF sends the user to its own search", async () => {
+  it("searches the text of each view that has one, the PDF's text layer too; a sound sends the user to its own search", async () => {
     const cases = [
       // file, query, expected count label, expected mark texts
       [f.txt, "alpha", "1 of 2", ["alpha", "ALPHA"]],
       [f.html, "alpha", "1 of 1", ["Alpha"]],
       [f.font, "quick brown", "1 of 7", ["quick brown", "quick brown"]], // the sample rows; the input holds no text node
-      [f.pdf, "hello", OWN, []],
+      [f.pdf, "hello", "1 of 1", ["Hello"]], // the text layer of the page the host draws
+      [f.wav, "tone", OWN, []],
     ];
     for (const [path, q, count, texts] of cases) {
       await open(path);
       await app.press("f", Key.CONTROL);
-      if (path === f.pdf) assert.equal((await bar()).count, OWN, "on opening");
+      if (path === f.wav) assert.equal((await bar()).count, OWN, "on opening");
       await typeQuery(q);
+      // a PDF's text layer may arrive after the first search
+      await app.driver.wait(async () => (await bar()).count === count, 10000).catch(() => {});
       const b = await bar();
       assert.equal(b.count, count, path);
       assert.deepEqual(b.texts.slice(0, texts.length), texts, path);
-      if (path !== f.pdf) assert.ok(b.marks >= texts.length);
+      if (path !== f.wav) assert.ok(b.marks >= texts.length);
       await app.press(Key.ESCAPE);
       assert.equal((await bar()).open, false, path);
     }

@@ -79,8 +79,11 @@ describe("folder search", () => {
       const cur = p.querySelector("mark.fm.cur"); const body = p.querySelector(".body");
       if (!cur) return null;
       const m = cur.getBoundingClientRect(); const r = body.getBoundingClientRect();
+      // the scroller may be the pane's body or a pane of the view inside it
+      let scrolled = false;
+      for (let e = cur.parentElement; e && e !== p; e = e.parentElement) scrolled = scrolled || e.scrollTop > 0;
       return { open: !bar.classList.contains("hidden"), query: bar.querySelector("input").value, count: bar.querySelector(".cnt").textContent,
-        text: cur.textContent, scrolled: body.scrollTop > 0, inView: m.top >= r.top && m.bottom <= r.bottom };
+        text: cur.textContent, scrolled, inView: m.top >= r.top && m.bottom <= r.bottom };
     })()`, "the first match");
     assert.deepEqual(state, { open: true, query: "budget", count: "1 of 1", text: "Budget", scrolled: true, inView: true });
     // the results stay; the document's row is marked in the tree behind them

@@ -158,6 +158,21 @@ export function installFind({ store, commands }, { viewOf }) {
     f.cnt.textContent = f.marks.length ? "" : NO_MATCHES;
     f.i = -1;
     if (f.marks.length) stepFind(doc, 1);
+    whenTextArrives(doc, f);
+  }
+
+  // A view that loads its text after it shows (the PDF's text layer) is
+  // searched again once all of it is there, if the query still stands.
+  const textLoaded = new WeakSet();
+  function whenTextArrives(doc, f) {
+    const view = viewOf(doc.id);
+    if (!view || typeof view.textReady !== "function" || textLoaded.has(view)) return;
+    const q = f.q;
+    view.textReady().then(() => {
+      textLoaded.add(view);
+      const now = store.get(doc.id);
+      if (now && recordOf(now) === f && f.open && f.q === q) doFind(now, q);
+    });
   }
 
   function stepFind(doc, step) {
