@@ -3,18 +3,8 @@
 // scrolling, the colouring limit and large files coloured without blocking.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { Home, launch, sleep } from "./harness.mjs";
+import { Home, launch, sleep, until } from "./harness.mjs";
 
-async function until(fn, timeout = 8000, what = "condition") {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " never held; last: " + JSON.stringify(last));
-}
 
 // What the active pane shows.
 const paneState = (app) =>

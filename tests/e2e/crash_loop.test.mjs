@@ -4,18 +4,8 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { Home, launch, sleep, alive, webProcesses } from "./harness.mjs";
+import { Home, launch, sleep, alive, webProcesses, until } from "./harness.mjs";
 
-async function until(fn, timeout, what) {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " never held; last: " + JSON.stringify(last));
-}
 
 describe("a web process that keeps dying", () => {
   let home;

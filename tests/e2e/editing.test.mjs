@@ -6,22 +6,12 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog } from "./harness.mjs";
+import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until } from "./harness.mjs";
 
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
            return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
 
-async function until(fn, timeout = 6000, what = "condition") {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " never held; last: " + JSON.stringify(last));
-}
 
 describe("editing", () => {
   let home;

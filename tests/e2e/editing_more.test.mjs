@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog } from "./harness.mjs";
+import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until } from "./harness.mjs";
 
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
@@ -15,16 +15,6 @@ const tabState = (app) =>
 
 const editorValue = (app) => app.run(`return document.querySelector(".pane.active .editor textarea").value`);
 
-async function until(fn, timeout = 6000, what = "condition") {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " never held; last: " + JSON.stringify(last));
-}
 
 const dialogShown = (title) =>
   spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim() !== "";

@@ -35,13 +35,7 @@ describe("find in document", () => {
   });
   after(() => home && home.cleanup());
 
-  async function until(expr, what, timeout = 10000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
 
   async function open(path) {
     await app.runAsync(`await window.lk.openPaths([arguments[0]])`, path);

@@ -30,13 +30,7 @@ describe("first paint", () => {
   });
   after(() => home && home.cleanup());
 
-  async function until(expr, what, timeout = 20000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 20000) => app.until(expr, what, timeout);
 
   const welcomeShown = `(() => { const w = document.getElementById("welcome");
     return !!w && w.offsetParent !== null && getComputedStyle(w).visibility !== "hidden"; })()`;

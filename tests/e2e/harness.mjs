@@ -258,6 +258,19 @@ export function webProcesses(pid) {
 }
 
 // A dialog of the program, found by its title (the question box is "Folioquill").
+// Polls fn until it answers something truthy, and answers that; fails with
+// what was awaited and the last answer.
+export async function until(fn, timeout = 8000, what = "condition") {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    last = await fn();
+    if (last) return last;
+    await sleep(100);
+  }
+  throw new Error(what + " never held; last: " + JSON.stringify(last));
+}
+
 export async function questionBox(app, timeout = 5000, title = "^Folioquill$") {
   const end = Date.now() + timeout;
   while (Date.now() < end) {
@@ -415,6 +428,17 @@ export class App {
       timeout,
       "the page's start sequence did not finish",
     );
+  }
+
+  // Waits until a page expression is truthy and answers its value.
+  async until(expr, what, timeout = 10000) {
+    let last;
+    await this.driver
+      .wait(async () => (last = await this.run(`return (${expr})`)), timeout)
+      .catch(() => {
+        throw new Error(what + "; last: " + JSON.stringify(last));
+      });
+    return last;
   }
 
   // Runs a function body in the page and answers its result.

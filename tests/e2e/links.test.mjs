@@ -6,18 +6,8 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { Home, launch, sleep, Key } from "./harness.mjs";
+import { Home, launch, sleep, Key, until } from "./harness.mjs";
 
-async function until(fn, timeout = 8000, what = "condition") {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " never held; last: " + JSON.stringify(last));
-}
 
 const filler = (n) => Array.from({ length: n }, (_, i) => `Paragraph ${i} of filler text to make the page tall.\n`).join("\n");
 

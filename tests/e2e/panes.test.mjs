@@ -35,13 +35,7 @@ describe("document panes", () => {
   }
 
   // Polls a page expression until it is truthy.
-  async function until(expr, what, timeout = 10000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
 
   it("picture: the image, decoded at its size", async () => {
     const pane = await show(files.png);

@@ -64,13 +64,7 @@ describe("PDF view", () => {
   after(() => home && home.cleanup());
 
   // Polls a page expression until it is truthy.
-  async function until(expr, what, timeout = 15000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 15000) => app.until(expr, what, timeout);
 
   async function open(path) {
     await app.runAsync(`await window.lk.openPaths([arguments[0]]);`, path);

@@ -62,13 +62,7 @@ describe("pictures", () => {
   });
   after(() => home && home.cleanup());
 
-  async function until(expr, what, timeout = 10000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
 
   const PANE = ".pane.active";
   const view = () =>

@@ -47,13 +47,7 @@ describe("pictures under the pointer", () => {
   });
   after(() => home && home.cleanup());
 
-  async function until(expr, what, timeout = 10000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
 
   const xdo = (...args) => execFileSync("xdotool", args.map(String));
   // The middle of an element in the window's pixels (the view fills the window).

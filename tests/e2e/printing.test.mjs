@@ -6,18 +6,8 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key } from "./harness.mjs";
+import { Home, launch, sleep, Key, until } from "./harness.mjs";
 
-async function until(fn, timeout = 8000, what = "condition") {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " never held; last: " + JSON.stringify(last));
-}
 
 const pdftotext = (pdf, ...args) => execFileSync("pdftotext", ["-layout", ...args, pdf, "-"], { encoding: "utf8" });
 

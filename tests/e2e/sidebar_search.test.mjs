@@ -26,13 +26,7 @@ describe("folder search", () => {
   });
   after(() => home && home.cleanup());
 
-  async function until(expr, what, timeout = 10000) {
-    let last;
-    await app.driver
-      .wait(async () => (last = await app.run(`return (${expr})`)), timeout)
-      .catch(() => assert.fail(what + "; last: " + JSON.stringify(last)));
-    return last;
-  }
+  const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
 
   // Types into the search box as a user does, replacing what it holds.
   async function typeSearch(q) {
