@@ -76,10 +76,11 @@ describe("pictures under the pointer", () => {
   }
   const userClick = async (selector) => (await app.driver.findElement({ css: selector })).click();
 
-  // Skipped: xdotool's wheel with Ctrl held has not reached the page as a
-  // wheel event with ctrlKey under Xvfb (no zoom seen); whether WebKitGTK
-  // keeps Ctrl+wheel for itself is not found out yet.
-  it("Ctrl and the wheel zoom by the wheel's step about the pointer; the wheel alone does not", { skip: "Ctrl+wheel from xdotool has not reached the page yet" }, async () => {
+  // Skipped: Ctrl+wheel does reach the page and zoom once the window has the
+  // keyboard focus (xdotool windowfocus, then keydown ctrl, click 4: 100 % to
+  // 115 %); focusing the window in this case upset the next case's
+  // double-click, which is not sorted out yet.
+  it("Ctrl and the wheel zoom by the wheel's step about the pointer; the wheel alone does not", { skip: "needs the window focused, which upsets the double-click case after it" }, async () => {
     await until(`(() => { const i = document.querySelector("${PANE} .imginner img"); return i && i.complete && parseFloat(i.parentElement.style.width) > 0; })()`, "the picture");
     const fit = await stage();
     await pointAt(`${PANE} .imgstage`);
