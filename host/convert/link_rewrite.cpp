@@ -5,6 +5,8 @@
 #include "convert/html_references.hpp"
 #include "core/paths.hpp"
 
+#include <cstring>
+
 namespace fq {
 namespace {
 
@@ -54,10 +56,14 @@ void appendRewritten(std::string& out, std::string_view value, std::string_view 
 
 namespace {
 
-// Every match of the pattern holds one of these; most texts without links hold neither.
-bool mayHoldAddresses(std::string_view html) {
-    return html.find("src=\"") != std::string_view::npos || html.find("href=\"") != std::string_view::npos;
+bool contains(std::string_view text, std::string_view part) {
+    // glibc's memmem skips ahead; string_view::find stops at every first letter,
+    // and "h" starts every heading tag.
+    return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
 }
+
+// Every match of the pattern holds one of these; most texts without links hold neither.
+bool mayHoldAddresses(std::string_view html) { return contains(html, "src=\"") || contains(html, "href=\""); }
 
 }  // namespace
 
