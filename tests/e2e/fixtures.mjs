@@ -2,16 +2,27 @@
 import { deflateSync } from "node:zlib";
 import { readFileSync } from "node:fs";
 
-// A one-page PDF with one line of text; the cross-reference offsets are counted.
+// A one-page PDF with one line of text.
 export function pdf(text = "Hello from a PDF") {
-  const stream = `BT /F1 24 Tf 72 720 Td (${text}) Tj ET`;
-  const objects = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-    `<< /Length ${stream.length} >>\nstream\n${stream}\nendstream`,
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  ];
+  return pdfOf([{ lines: [[72, 72, text]] }]);
+}
+
+// A PDF whose pages have the given sizes (points) and lines of text, each
+// line at its [x, y from the top] in 24-point Helvetica.
+export function pdfOf(pages) {
+  const objects = ["<< /Type /Catalog /Pages 2 0 R >>", null, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"];
+  const kids = [];
+  for (const { size = [612, 792], lines = [] } of pages) {
+    const ops = lines.map(([x, y, text]) => `BT /F1 24 Tf ${x} ${size[1] - y} Td (${text}) Tj ET`).join("\n");
+    objects.push(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
+    const contents = objects.length;
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${size[0]} ${size[1]}] /Contents ${contents} 0 R ` +
+        `/Resources << /Font << /F1 3 0 R >> >> >>`,
+    );
+    kids.push(`${objects.length} 0 R`);
+  }
+  objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${kids.length} >>`;
   let out = "%PDF-1.4\n";
   const offsets = [];
   objects.forEach((body, i) => {

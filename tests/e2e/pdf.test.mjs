@@ -4,35 +4,7 @@ import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { Home, launch, Key } from "./harness.mjs";
-
-// A PDF whose pages have the given sizes (points) and lines of text, each
-// line at its [x, y from the top] in 24-point Helvetica.
-function pdfOf(pages) {
-  const objects = ["<< /Type /Catalog /Pages 2 0 R >>", null, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"];
-  const kids = [];
-  for (const { size = [612, 792], lines = [] } of pages) {
-    const ops = lines.map(([x, y, text]) => `BT /F1 24 Tf ${x} ${size[1] - y} Td (${text}) Tj ET`).join("\n");
-    objects.push(`<< /Length ${ops.length} >>\nstream\n${ops}\nendstream`);
-    const contents = objects.length;
-    objects.push(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${size[0]} ${size[1]}] /Contents ${contents} 0 R ` +
-        `/Resources << /Font << /F1 3 0 R >> >> >>`,
-    );
-    kids.push(`${objects.length} 0 R`);
-  }
-  objects[1] = `<< /Type /Pages /Kids [${kids.join(" ")}] /Count ${kids.length} >>`;
-  let out = "%PDF-1.4\n";
-  const offsets = [];
-  objects.forEach((body, i) => {
-    offsets.push(out.length);
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const o of offsets) out += `${String(o).padStart(10, "0")} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, "latin1");
-}
+import { pdfOf } from "./fixtures.mjs";
 
 describe("PDF view", () => {
   let home;

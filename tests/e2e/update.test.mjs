@@ -10,7 +10,7 @@ import { createReadStream } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Home, launch, binary, sleep, alive } from "./harness.mjs";
+import { Home, launch, binary, sleep, alive, until } from "./harness.mjs";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const HOST = "updates.folioquill.example";
@@ -91,17 +91,6 @@ function installCopy(home) {
   return join(dir, "folioquill");
 }
 
-async function until(what, fn, timeout = 60000) {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " did not happen; last: " + JSON.stringify(last));
-}
-
 const bar = (app) =>
   app.run(`const b = document.getElementById("updbar");
     return { shown: !b.classList.contains("hidden"), text: document.getElementById("upd-text").textContent,
@@ -116,7 +105,7 @@ test("a copy outside the programs folder hears of a version once until a manual 
   const home = homeFor(site, t);
   const app = await launch(home);
 
-  const shown = await until("the bar", async () => ((await bar(app)).shown ? bar(app) : null));
+  const shown = await until(async () => ((await bar(app)).shown ? bar(app) : null), 60000, "the bar");
   assert.deepEqual(shown, {
     shown: true,
     text: "Folioquill 1.6.0 is available (this copy is 1.5.0).",
@@ -141,7 +130,7 @@ test("a copy outside the programs folder hears of a version once until a manual 
   assert.equal(await app.run(`return document.getElementById("w-update").title`), "Ask " + HOST + " for a newer version now");
   await app.run(`document.getElementById("w-update").click()`);
   assert.equal((await toastNow(app)).text, "Checking " + HOST + "\u2026");
-  await until("the bar after the manual check", async () => (await bar(app)).shown);
+  await until(async () => (await bar(app)).shown, 60000, "the bar after the manual check");
   assert.equal(site.archiveRequests, 1); // the archive on disk served the second check
 
   const refused = await app.call("lkInstallUpdate");
@@ -164,23 +153,23 @@ test("the newest-version toast comes only after a manual check; a failed check s
   const site = await startSite({ version: "1.5.0" });
   const home = homeFor(site, t);
   const app = await launch(home);
-  await until("the start-up check", () => checked(app));
+  await until(() => checked(app), 60000, "the start-up check");
   await sleep(300);
   assert.doesNotMatch((await toastNow(app)).text, /newest/);
 
   await app.run(`document.getElementById("w-update").click()`);
-  const newest = await until("the newest-version toast", async () => {
+  const newest = await until(async () => {
     const now = await toastNow(app);
     return now.text.includes("newest") ? now : null;
-  });
+  }, 60000, "the newest-version toast");
   assert.deepEqual(newest, { shown: true, text: "Folioquill 1.5.0 is the newest version.", err: false });
 
   site.status = 404;
   await app.run(`document.getElementById("w-update").click()`);
-  const failed = await until("the error toast", async () => {
+  const failed = await until(async () => {
     const now = await toastNow(app);
     return now.err ? now : null;
-  });
+  }, 60000, "the error toast");
   assert.equal(failed.text, "Could not check for updates: update feed answered 404 Not Found");
   assert.equal((await bar(app)).shown, false);
 });
@@ -194,17 +183,17 @@ test("an installed copy with automatic installing off gets the bar; a refused Re
   const app = await launch(home, { program });
   assert.equal(await app.run(`return document.getElementById("w-auto").checked`), false);
 
-  const shown = await until("the bar", async () => ((await bar(app)).shown ? bar(app) : null));
+  const shown = await until(async () => ((await bar(app)).shown ? bar(app) : null), 60000, "the bar");
   assert.equal(shown.text, "Folioquill 1.6.0 is downloaded and ready to install.");
   assert.equal(shown.button, "Restart and update");
 
   // The archive changes on disk after it was verified: the install refuses.
   appendFileSync(join(home.env.XDG_DATA_HOME, "Folioquill", "updates", "Folioquill-1.6.0.tar.gz"), "tampered");
   await app.run(`document.getElementById("upd-go").click()`);
-  const failed = await until("the error toast", async () => {
+  const failed = await until(async () => {
     const now = await toastNow(app);
     return now.err ? now : null;
-  });
+  }, 60000, "the error toast");
   assert.equal(failed.text, "Could not start the update: the downloaded installer does not match the published SHA-256; not installed");
   await sleep(1000);
   assert.ok(alive(app.pid));
@@ -228,12 +217,12 @@ test("an installed copy in a path with a space and a quote installs the update a
   site.release();
 
   // It installs by itself: no unsaved tab, automatic installing on.
-  await until("the old program's end", () => !alive(oldPid), 40000);
+  await until(() => !alive(oldPid), 40000, "the old program's end");
   // The new copy is this same build (1.5.0 inside): its own check must not
   // offer it 1.6.0 again.
   site.version = "1.5.0";
   const updates = join(home.env.XDG_DATA_HOME, "Folioquill", "updates");
-  const newPid = await until("the new version's start", () => {
+  const newPid = await until(() => {
     for (const name of readdirSync("/proc")) {
       if (!/^\d+$/.test(name) || Number(name) === oldPid) continue;
       try {
@@ -241,8 +230,8 @@ test("an installed copy in a path with a space and a quote installs the update a
       } catch {}
     }
     return null;
-  }, 30000);
-  await until("the install log's last line", () => readFileSync(join(updates, "install.log"), "utf8").includes("update installed"), 20000);
+  }, 30000, "the new version's start");
+  await until(() => readFileSync(join(updates, "install.log"), "utf8").includes("update installed"), 20000, "the install log's last line");
   assert.ok(!existsSync(join(dirname(installDir), ".Folioquill.previous")));
   assert.ok(!existsSync(join(dirname(installDir), ".Folioquill.new")));
   // the program and its helper programs, as the release archive holds them
@@ -276,10 +265,10 @@ test("an archive with a member outside its folder is refused before anything is 
   const program = installCopy(home);
   const app = await launch(home, { program });
 
-  const failed = await until("the error toast", async () => {
+  const failed = await until(async () => {
     const now = await toastNow(app);
     return now.err ? now : null;
-  });
+  }, 60000, "the error toast");
   assert.equal(failed.text, "Could not start the update: the release archive has an unsafe member: Folioquill/../evil");
   await sleep(1000);
   assert.ok(alive(app.pid));

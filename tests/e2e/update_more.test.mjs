@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, copyFileSync, readFileSync, writeFileSync, existsSync, readdirSync } from "node:fs";
 import { createHash } from "node:crypto";
 import { join, dirname } from "node:path";
-import { Home, launch, binary, sleep, alive, Key } from "./harness.mjs";
+import { Home, launch, binary, sleep, alive, until, Key } from "./harness.mjs";
 
 const HOST = "updates.folioquill.example";
 
@@ -63,17 +63,6 @@ function homeFor(site, t) {
   return home;
 }
 
-async function until(what, fn, timeout = 60000) {
-  const end = Date.now() + timeout;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(what + " did not happen; last: " + JSON.stringify(last));
-}
-
 const bar = (app) =>
   app.run(`const b = document.getElementById("updbar");
     return { shown: !b.classList.contains("hidden"), text: document.getElementById("upd-text").textContent,
@@ -95,10 +84,10 @@ test("an installed copy with an unsaved tab shows the bar instead of installing"
   await app.press("e", Key.CONTROL);
   const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
   await ta.sendKeys(Key.END, "unsaved");
-  await until("the unsaved mark", () => app.run(`return document.querySelector("#tabbar .tab.active").classList.contains("dirty")`), 5000);
+  await until(() => app.run(`return document.querySelector("#tabbar .tab.active").classList.contains("dirty")`), 5000, "the unsaved mark");
   site.release();
 
-  const shown = await until("the bar", async () => ((await bar(app)).shown ? bar(app) : null));
+  const shown = await until(async () => ((await bar(app)).shown ? bar(app) : null), 60000, "the bar");
   assert.deepEqual(shown, {
     shown: true,
     text: "Folioquill 1.6.0 is downloaded and ready to install.",
@@ -125,10 +114,10 @@ test("the bar's product-page button hands the site's page to the desktop's brows
   home.file(join(home.configHome, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-url.desktop\n");
   // a copy outside the programs folder is only told where to get the version
   const app = await launch(home);
-  const shown = await until("the bar", async () => ((await bar(app)).shown ? bar(app) : null));
+  const shown = await until(async () => ((await bar(app)).shown ? bar(app) : null), 60000, "the bar");
   assert.equal(shown.button, "Open " + HOST);
   await (await app.driver.findElement({ css: "#upd-go" })).click();
-  const seen = await until("the browser's record", () => (existsSync(recorded) ? readFileSync(recorded, "utf8") : ""), 10000);
+  const seen = await until(() => (existsSync(recorded) ? readFileSync(recorded, "utf8") : ""), 10000, "the browser's record");
   await sleep(300);
   assert.equal(readFileSync(recorded, "utf8"), `https://${HOST}/folioquill/\n`);
   assert.ok(seen.length > 0);
