@@ -76,34 +76,6 @@ describe("pictures under the pointer", () => {
   }
   const userClick = async (selector) => (await app.driver.findElement({ css: selector })).click();
 
-  // Skipped: Ctrl+wheel does reach the page and zoom once the window has the
-  // keyboard focus (xdotool windowfocus, then keydown ctrl, click 4: 100 % to
-  // 115 %); focusing the window in this case upset the next case's
-  // double-click, which is not sorted out yet.
-  it("Ctrl and the wheel zoom by the wheel's step about the pointer; the wheel alone does not", { skip: "needs the window focused, which upsets the double-click case after it" }, async () => {
-    await until(`(() => { const i = document.querySelector("${PANE} .imginner img"); return i && i.complete && parseFloat(i.parentElement.style.width) > 0; })()`, "the picture");
-    const fit = await stage();
-    await pointAt(`${PANE} .imgstage`);
-    xdo("click", "5");
-    await sleep(400);
-    assert.equal((await stage()).zoom, fit.zoom, "the wheel alone zoomed");
-    xdo("keydown", "ctrl");
-    await sleep(200);
-    xdo("click", "4");
-    await sleep(200);
-    xdo("keyup", "ctrl");
-    await until(`document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent !== ${JSON.stringify(fit.zoom)}`, "a zoom");
-    const zoomed = await stage();
-    assert.ok(Math.abs(zoomed.w / fit.w - 1.15) < 0.01, `${zoomed.w} / ${fit.w}`);
-    xdo("keydown", "ctrl");
-    await sleep(200);
-    xdo("click", "5");
-    await sleep(200);
-    xdo("keyup", "ctrl");
-    await until(`document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent === ${JSON.stringify(fit.zoom)}`, "back to the fit");
-    assert.ok(Math.abs((await stage()).w - fit.w) <= 1);
-  });
-
   it("a double-click shows 100 %, dragging moves the picture with the pointer, another double-click fits again", async () => {
     await until(`(() => { const i = document.querySelector("${PANE} .imginner img"); return i && i.complete && parseFloat(i.parentElement.style.width) > 0; })()`, "the picture");
     const fit = await stage();
@@ -192,4 +164,62 @@ describe("pictures under the pointer", () => {
       assert.equal(await nextRecord(seen), address, title);
     }
   });
+});
+
+// Its own window: the keyboard focus that Ctrl needs upset the double-click
+// of the cases above when they shared one.
+describe("pictures under the wheel", () => {
+  let home;
+  let app;
+  let win;
+
+  before(async () => {
+    home = new Home();
+    const picture = join(home.folder("album"), "a-large.jpg");
+    magick("-size", "3000x2000", "plasma:fractal", "-quality", "70", picture);
+    app = await launch(home, { args: [picture] });
+    win = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)], { encoding: "utf8" })
+      .stdout.trim().split("\n")[0];
+    assert.ok(win, "no window");
+  });
+  after(() => home && home.cleanup());
+
+  const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
+  const xdo = (...args) => execFileSync("xdotool", args.map(String));
+  const pointAt = async (selector) => {
+    const [x, y] = await app.run(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]`, selector);
+    xdo("mousemove", "--window", win, x, y);
+    await sleep(150);
+  };
+  const stage = () =>
+    app.run(`const s = document.querySelector("${PANE} .imgstage"), inner = s.querySelector(".imginner");
+      return { w: parseFloat(inner.style.width), zoom: document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent }`);
+
+  it("Ctrl and the wheel zoom by the wheel's step about the pointer; the wheel alone does not", async () => {
+    await until(`(() => { const i = document.querySelector("${PANE} .imginner img"); return i && i.complete && parseFloat(i.parentElement.style.width) > 0; })()`, "the picture");
+    const fit = await stage();
+    // Ctrl held by xdotool reaches the page only while the window has the keyboard focus.
+    xdo("windowfocus", "--sync", win);
+    await pointAt(`${PANE} .imgstage`);
+    xdo("click", "5");
+    await sleep(400);
+    assert.equal((await stage()).zoom, fit.zoom, "the wheel alone zoomed");
+    xdo("keydown", "ctrl");
+    await sleep(200);
+    xdo("click", "4");
+    await sleep(200);
+    xdo("keyup", "ctrl");
+    await until(`document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent !== ${JSON.stringify(fit.zoom)}`, "a zoom");
+    const zoomed = await stage();
+    assert.ok(Math.abs(zoomed.w / fit.w - 1.15) < 0.01, `${zoomed.w} / ${fit.w}`);
+    xdo("keydown", "ctrl");
+    await sleep(200);
+    xdo("click", "5");
+    await sleep(200);
+    xdo("keyup", "ctrl");
+    await until(`document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent === ${JSON.stringify(fit.zoom)}`, "back to the fit");
+    assert.ok(Math.abs((await stage()).w - fit.w) <= 1);
+  });
+
 });
