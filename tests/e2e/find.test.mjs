@@ -10,6 +10,13 @@ import * as fixtures from "./fixtures.mjs";
 
 const PANE = ".pane.active";
 const OWN = "Click the document and use its own Ctrl+F";
+// Page-side accessors of the painted matches: the ranges of a highlight
+// ("fm" every match, "fm-cur" the current one) inside the active pane, in
+// document order, their text and their place on screen.
+const MATCHES = `const matches = (name, inside = "${PANE}") => { const p = document.querySelector(inside);
+    return Array.from(CSS.highlights.get(name) || []).filter((r) => r.startContainer.isConnected && p.contains(r.startContainer)); };
+  const textOf = (r) => r.startContainer.data.slice(r.startOffset, r.endOffset);
+  const rectOf = (r) => { const l = document.createRange(); l.setStart(r.startContainer, r.startOffset); l.setEnd(r.endContainer, r.endOffset); return l.getBoundingClientRect(); };`;
 
 describe("find in document", () => {
   let home;
@@ -50,12 +57,13 @@ describe("find in document", () => {
   }
 
   function bar() {
-    return app.run(`const b = document.querySelector("${PANE} .findbar");
-      const marks = Array.from(document.querySelectorAll("${PANE} mark.fm"));
+    return app.run(`${MATCHES}
+      const b = document.querySelector("${PANE} .findbar");
+      const marks = matches("fm");
       return { open: !b.classList.contains("hidden"), count: b.querySelector(".cnt").textContent,
         query: b.querySelector("input").value, focused: document.activeElement === b.querySelector("input"),
-        marks: marks.length, texts: marks.slice(0, 8).map((m) => m.textContent),
-        cur: marks.findIndex((m) => m.classList.contains("cur")) };`);
+        marks: marks.length, texts: marks.slice(0, 8).map(textOf),
+        cur: marks.indexOf(matches("fm-cur")[0]) };`);
   }
 
   // Every node under the searchable element: type, name and text.
@@ -90,8 +98,8 @@ describe("find in document", () => {
       assert.deepEqual([b.cur, b.count], [want, want + 1 + " of 5"], `${JSON.stringify(key)} ${mods.length}`);
     }
     await app.press(Key.ENTER, Key.SHIFT); // to the last, far down the document
-    const visible = await app.run(`const body = document.querySelector("${PANE} .body");
-      const m = document.querySelector("${PANE} mark.fm.cur").getBoundingClientRect(); const r = body.getBoundingClientRect();
+    const visible = await app.run(`${MATCHES} const body = document.querySelector("${PANE} .body");
+      const m = rectOf(matches("fm-cur")[0]); const r = body.getBoundingClientRect();
       return body.scrollTop > 0 && m.top >= r.top && m.bottom <= r.bottom;`);
     assert.equal(visible, true);
 
@@ -136,9 +144,9 @@ describe("find in document", () => {
     await app.press(Key.ENTER, Key.SHIFT);
     assert.equal((await bar()).count, "5000 of 5000");
     await app.press(Key.ESCAPE);
-    const text = await app.run(`const a = document.querySelector("${PANE} article.doc");
-      return { marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
-    assert.deepEqual(text, { marks: 0, nodes: 1 });
+    const text = await app.run(`${MATCHES} const a = document.querySelector("${PANE} article.doc");
+      return { painted: matches("fm").length + matches("fm-cur").length, marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
+    assert.deepEqual(text, { painted: 0, marks: 0, nodes: 1 });
   });
 
   it("searches the text of each view that has one, the PDF's text layer too; a sound sends the user to its own search", async () => {
@@ -175,9 +183,9 @@ describe("find in document", () => {
     const b = await bar();
     assert.equal(b.count, "1 of 2");
     assert.deepEqual(
-      await app.run(`const v = document.querySelector("${PANE} .codeview");
+      await app.run(`${MATCHES} const v = document.querySelector("${PANE} .codeview");
         return { split: v.classList.contains("split"), on: v.querySelector(".seg .on").dataset.v,
-          inCopy: document.querySelectorAll("${PANE} .fmt mark.fm").length }`),
+          inCopy: matches("fm", "${PANE} .fmt").length }`),
       { split: true, on: "split", inCopy: 2 },
     );
     await home.waitState((s) => s.codeView === "split");
@@ -220,7 +228,7 @@ describe("find in document", () => {
     await typeQuery("plain **bold");
     s = await sel();
     assert.deepEqual([s.sel, s.count], ["plain **bold", "1 found"]);
-    assert.equal(await app.run(`return document.querySelectorAll("${PANE} mark.fm").length`), 0);
+    assert.equal(await app.run(`${MATCHES} return matches("fm").length`), 0);
     await app.press(Key.ESCAPE);
     await app.press(Key.ESCAPE);
     await until(`!document.querySelector("${PANE} textarea")`, "view mode again");

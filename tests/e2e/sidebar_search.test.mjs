@@ -70,14 +70,17 @@ describe("folder search", () => {
     await until(`(document.querySelector("#tabbar .tab.active") || {}).title === ${JSON.stringify(proj + "/sub/Deep Folder/notes.txt")}`, "the tab");
     const state = await until(`(() => {
       const p = document.querySelector(".pane.active"); const bar = p.querySelector(".findbar");
-      const cur = p.querySelector("mark.fm.cur"); const body = p.querySelector(".body");
+      // the current match is a range painted through the "fm-cur" highlight
+      const cur = Array.from(CSS.highlights.get("fm-cur") || []).find((x) => x.startContainer.isConnected && p.contains(x.startContainer));
+      const body = p.querySelector(".body");
       if (!cur) return null;
-      const m = cur.getBoundingClientRect(); const r = body.getBoundingClientRect();
+      const live = document.createRange(); live.setStart(cur.startContainer, cur.startOffset); live.setEnd(cur.endContainer, cur.endOffset);
+      const m = live.getBoundingClientRect(); const r = body.getBoundingClientRect();
       // the scroller may be the pane's body or a pane of the view inside it
       let scrolled = false;
-      for (let e = cur.parentElement; e && e !== p; e = e.parentElement) scrolled = scrolled || e.scrollTop > 0;
+      for (let e = cur.startContainer.parentElement; e && e !== p; e = e.parentElement) scrolled = scrolled || e.scrollTop > 0;
       return { open: !bar.classList.contains("hidden"), query: bar.querySelector("input").value, count: bar.querySelector(".cnt").textContent,
-        text: cur.textContent, scrolled, inView: m.top >= r.top && m.bottom <= r.bottom };
+        text: live.toString(), scrolled, inView: m.top >= r.top && m.bottom <= r.bottom };
     })()`, "the first match");
     assert.deepEqual(state, { open: true, query: "budget", count: "1 of 1", text: "Budget", scrolled: true, inView: true });
     // the results stay; the document's row is marked in the tree behind them
