@@ -8,59 +8,79 @@ const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
 export const ALL = "fm";
 export const CURRENT = "fm-cur";
 
-let shared = null; // { all, cur }, or false without the highlight API
+const painted = new Set(); // the range lists of every bar with matches
+let cur = null; // the highlight of the current matches, once made
 
-function highlights() {
-  if (shared === null) {
-    const registry = globalThis.CSS && globalThis.CSS.highlights;
-    if (registry && typeof globalThis.Highlight === "function") {
-      const all = new Highlight();
-      const cur = new Highlight();
-      cur.priority = 1; // painted over the others
-      registry.set(ALL, all);
-      registry.set(CURRENT, cur);
-      shared = { all, cur };
-    } else {
-      shared = false; // counted and stepped through, never painted
-    }
+function registry() {
+  const reg = globalThis.CSS && globalThis.CSS.highlights;
+  return reg && typeof globalThis.Highlight === "function" ? reg : null;
+}
+
+// Paints every list again as one highlight. Building it whole is several
+// times faster than adding thousands of ranges one by one.
+function repaint() {
+  const reg = registry();
+  if (!reg) return; // counted and stepped through, never painted
+  const all = [];
+  for (const list of painted) for (const r of list) all.push(r);
+  if (!all.length) {
+    reg.delete(ALL);
+    return;
   }
-  return shared || null;
+  const CHUNK = 20000; // arguments of one call stay well under the engine's limit
+  const hl = new Highlight(...all.slice(0, CHUNK));
+  for (let i = CHUNK; i < all.length; i++) hl.add(all[i]);
+  reg.set(ALL, hl);
 }
 
 // Every occurrence of query in the text nodes under root, in document order,
 // up to the cap, as static ranges added to ranges and painted. Static ranges
 // cost nothing when the document changes later.
 export function markText(root, query, ranges, cap = MARK_CAP) {
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
-    acceptNode: (n) => (n.parentNode && SKIP.has(n.parentNode.nodeName) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
-  });
-  const hl = highlights();
+  // the walk tests the parent itself: a filter called back for each node
+  // costs more than the search
+  const q = String(query ?? "").toLowerCase();
+  if (!q) return ranges;
+  const add = (node, start, end) =>
+    ranges.push(new StaticRange({ startContainer: node, startOffset: start, endContainer: node, endOffset: end }));
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node && ranges.length < cap; node = walker.nextNode()) {
-    for (const [start, end] of occurrences(node.data, query, cap - ranges.length)) {
-      const r = new StaticRange({ startContainer: node, startOffset: start, endContainer: node, endOffset: end });
-      ranges.push(r);
-      if (hl) hl.all.add(r);
+    const text = node.data;
+    const low = text.toLowerCase();
+    let j = low.indexOf(q);
+    if (j === -1 || (node.parentNode && SKIP.has(node.parentNode.nodeName))) continue;
+    if (low.length !== text.length) {
+      // lower-casing moved positions: the careful mapping
+      for (const [start, end] of occurrences(text, q, cap - ranges.length)) add(node, start, end);
+      continue;
     }
+    for (; j !== -1 && ranges.length < cap; j = low.indexOf(q, j + q.length)) add(node, j, j + q.length);
+  }
+  if (ranges.length) {
+    painted.add(ranges);
+    repaint();
   }
   return ranges;
 }
 
 // Stops painting the ranges and empties the list.
 export function unmark(ranges) {
-  const hl = highlights();
-  if (hl) for (const r of ranges) {
-    hl.all.delete(r);
-    hl.cur.delete(r);
-  }
+  if (cur) for (const r of ranges) cur.delete(r);
   ranges.length = 0;
+  if (painted.delete(ranges)) repaint();
 }
 
 // Paints range as the current match (null: none) in place of old.
 export function setCurrent(old, range) {
-  const hl = highlights();
-  if (!hl) return;
-  if (old) hl.cur.delete(old);
-  if (range) hl.cur.add(range);
+  const reg = registry();
+  if (!reg) return;
+  if (!cur) {
+    cur = new Highlight();
+    cur.priority = 1; // over the other matches
+    reg.set(CURRENT, cur);
+  }
+  if (old) cur.delete(old);
+  if (range) cur.add(range);
 }
 
 // How far a scroller moves so that the span [a, b) of an axis lands in the
