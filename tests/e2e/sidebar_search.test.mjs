@@ -153,3 +153,20 @@ test("without a folder the search asks the user to open one", async (t) => {
   const rows = await app.run(`return Array.from(document.getElementById("results").children).map((c) => c.className + ": " + c.textContent)`);
   assert.deepEqual(rows, ["empty: Open a folder first (\u{1F4C1} above)."]);
 });
+
+test("a search the host refuses shows its error as the only row", async (t) => {
+  // A stored folder that is no absolute path reaches lkSearch as it is, which
+  // refuses it. (A folder removed on disk is no failure: it finds nothing.)
+  const home = new Home();
+  t.after(() => home.cleanup());
+  home.file(home.stateFile, JSON.stringify({ folder: "notes/relative" }));
+  const app = await launch(home);
+  await app.run(`const s = document.getElementById("search"); s.focus();`);
+  await app.driver.actions().sendKeys("budget").perform();
+  await app.driver.wait(async () => app.run(`const r = document.getElementById("results");
+    return !r.classList.contains("hidden") && r.children.length > 0`), 5000);
+  const rows = await app.run(`return Array.from(document.getElementById("results").children).map((c) => c.className + ": " + c.textContent)`);
+  // (the page's path helper writes a relative path with "\\"; only the row matters here)
+  assert.equal(rows.length, 1, JSON.stringify(rows));
+  assert.match(rows[0], /^empty: not an absolute path: notes.relative$/);
+});
