@@ -38,6 +38,10 @@ describe("find in document", () => {
     f.wav = home.file("tone.wav", fixtures.wav(1));
     f.py = home.file("tool.py", "def total(items):\n    return sum(items)\n\nprint(total([1, 2]))\n");
     f.edit = home.file("edit.txt", "one foo\ntwo\nthree FOO\nfour\nFoo five\n");
+    // large enough to be coloured in the worker, in blocks filled after it shows
+    const lines = Array.from({ length: 4000 }, (_, i) => `let filler${i} = ${i}; // padding line`);
+    for (const at of [99, 1999, 3899]) lines[at] = `const needle = ${at};`;
+    f.bigjs = home.file("big.js", lines.join("\n") + "\n");
     app = await launch(home, { args: [f.md] });
   });
   after(() => home && home.cleanup());
@@ -189,6 +193,25 @@ describe("find in document", () => {
       { split: true, on: "split", inCopy: 2 },
     );
     await home.waitState((s) => s.codeView === "split");
+    await app.press(Key.ESCAPE);
+  });
+
+  it("matches in a large code view outlive its colours arriving, and the last one far below is scrolled into view", async () => {
+    await open(f.bigjs);
+    await app.press("f", Key.CONTROL);
+    await typeQuery("needle");
+    await until(`(() => { const c = document.querySelector("${PANE} .fmt code"); return !c.dataset.colouring && !c.dataset.filling; })()`, "every block coloured", 60000);
+    await app.driver.wait(async () => (await bar()).marks === 3, 10000).catch(() => {});
+    let b = await bar();
+    assert.deepEqual([b.count, b.marks, b.texts, b.cur], ["1 of 3", 3, ["needle", "needle", "needle"], 0]);
+    assert.equal(await app.run(`${MATCHES} return matches("fm", "${PANE} .fmt").length`), 3);
+    await app.press(Key.ENTER, Key.SHIFT);
+    b = await bar();
+    assert.deepEqual([b.count, b.cur], ["3 of 3", 2]);
+    const seen = await app.run(`${MATCHES} const fmt = document.querySelector("${PANE} .fmt");
+      const m = rectOf(matches("fm-cur")[0]); const r = fmt.getBoundingClientRect();
+      return { scrolled: fmt.scrollTop > 0, inView: m.height > 0 && m.top >= r.top && m.bottom <= r.bottom };`);
+    assert.deepEqual(seen, { scrolled: true, inView: true });
     await app.press(Key.ESCAPE);
   });
 
