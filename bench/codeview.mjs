@@ -2,10 +2,13 @@
 // against highlight.js's highlight() alone on the same text in the same page,
 // and how long the page stops answering during each (the longest gap between
 // timer ticks). The second figure is what a user feels: highlight() blocks the
-// page for its whole run, the code view colours in a worker and inserts the
-// result a piece per frame. Also prints the 1.5 MB case (the colouring limit).
+// page for its whole run, the code view colours in a worker, puts the colours
+// into the blocks of lines on screen at once and into the others one per task.
+// The copy counts as coloured when the blocks on screen are; the time until
+// every block is coloured is printed too, and highlight() runs after that. Also prints the 1.5 MB case (the colouring limit).
 // Run under a display: xvfb-run -a node bench/codeview.mjs [build/folioquill]
 import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join, resolve } from "node:path";
 import { homeEnv, makeHome, openSession, removeHome } from "./webdriver_session.mjs";
 
@@ -38,15 +41,20 @@ const measureScript = `
     const stop1 = watch();
     const t0 = performance.now();
     window.lk.openPaths([path]);
-    await new Promise((res) => {
+    // the coloured copy is shown once the blocks on screen are coloured; the
+    // others follow one per task ("filling")
+    const until = (done) => new Promise((res) => {
       const poll = () => {
         const c = document.querySelector(".pane.active .codeview .fmt code");
         const tab = document.querySelector("#tabbar .tab.active");
-        if (c && !c.dataset.colouring && tab && tab.title === path) res(); else setTimeout(poll, 5);
+        if (c && tab && tab.title === path && done(c)) res(); else setTimeout(poll, 5);
       };
       poll();
     });
+    await until((c) => !c.dataset.colouring);
     const viewMs = performance.now() - t0;
+    await until((c) => !c.dataset.colouring && !c.dataset.filling);
+    const allMs = performance.now() - t0;
     const viewBlock = stop1();
     await new Promise((r) => setTimeout(r, 200));
     const stop2 = watch();
@@ -56,7 +64,7 @@ const measureScript = `
     await new Promise((r) => setTimeout(r, 0));
     const hlBlock = stop2();
     document.querySelector("#tabbar .tab.active .x").click();
-    done({ loadMs, viewMs, viewBlock, hlMs, hlBlock, html: html.length });
+    done({ loadMs, viewMs, allMs, viewBlock, hlMs, hlBlock, html: html.length });
   })().catch((e) => done({ error: String(e) }));`;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -75,10 +83,11 @@ try {
     }
     const m = (k) => median(runs.map((r) => r[k]));
     console.log(`${name === "one" ? "1 MB  " : "1.5 MB"} (${f.length} characters, ${rounds} rounds, medians):`);
-    console.log(`  open to coloured copy ${m("viewMs").toFixed(0)} ms (lkLoad alone ${m("loadMs").toFixed(0)} ms), longest block ${m("viewBlock").toFixed(0)} ms`);
+    console.log(`  open to coloured copy ${m("viewMs").toFixed(0)} ms (lkLoad alone ${m("loadMs").toFixed(0)} ms), every block coloured ${m("allMs").toFixed(0)} ms, longest block ${m("viewBlock").toFixed(0)} ms`);
     console.log(`  highlight() alone     ${m("hlMs").toFixed(0)} ms, longest block ${m("hlBlock").toFixed(0)} ms`);
     console.log(`  ratio code view / highlight: ${(m("viewMs") / m("hlMs")).toFixed(2)} (goal: at most 1.3)`);
-    console.log(`  ratio longest block code view / highlight: ${(m("viewBlock") / m("hlBlock")).toFixed(2)}`);
+    console.log(`  ratio every block coloured / highlight: ${(m("allMs") / m("hlMs")).toFixed(2)}`);
+    console.log(`  ratio longest block code view / highlight: ${(m("viewBlock") / m("hlBlock")).toFixed(2)}; 1-minute load average ${loadavg()[0].toFixed(2)}`);
   }
 } finally {
   await s.close();

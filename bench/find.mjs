@@ -1,9 +1,10 @@
 // Find in document: the search of a common word in a 5 MB rendered Markdown
-// document (5,000 marks placed, the first one current and scrolled to),
+// document (5,000 matches painted, the first one current and scrolled to),
 // against a bare walk of the same element's text nodes with indexOf that
 // finds the same occurrences without marking them. Goal: at most 3x.
 // Run under a display: xvfb-run -a node bench/find.mjs [build/folioquill]
 import { writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join, resolve } from "node:path";
 import { homeEnv, makeHome, openSession, removeHome } from "./webdriver_session.mjs";
 
@@ -58,8 +59,13 @@ try {
      const input = pane.querySelector(".findbar input");
      const root = pane.querySelector("article.doc");
      window.__find = (q) => { input.value = q; input.dispatchEvent(new Event("input")); };
+     // the matches are ranges painted through the "fm" highlight
+     const painted = () => Array.from(CSS.highlights.get("fm") || []).filter((r) => root.contains(r.startContainer)).length;
      window.__one = () => { const t = performance.now(); window.__find("lantern"); const d = performance.now() - t;
-       return { d, marks: pane.querySelectorAll("mark.fm").length, label: pane.querySelector(".findbar .cnt").textContent }; };
+       return { d, marks: painted(), label: pane.querySelector(".findbar .cnt").textContent }; };
+     // the same until the next frame is drawn, so that painting the matches is seen too
+     window.__oneFrame = (done) => { const t = performance.now(); window.__find("lantern");
+       requestAnimationFrame(() => setTimeout(() => done(performance.now() - t), 0)); };
      window.__two = () => { const t = performance.now();
        const w = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
        let n = 0;
@@ -77,6 +83,7 @@ try {
       return s.driver.executeScript(script);
     });
   const findTimes = [];
+  const frameTimes = [];
   const bareTimes = [];
   let one;
   let two;
@@ -86,6 +93,9 @@ try {
     const runOne = async () => {
       one = await run(`window.__find(""); return window.__one()`);
       findTimes.push(one.d);
+      await run(`window.__find("")`);
+      await pause();
+      frameTimes.push(await s.driver.executeAsyncScript(`window.__oneFrame(arguments[0])`));
       await run(`window.__find("")`);
       await pause();
     };
@@ -105,10 +115,11 @@ try {
   }
   const chars = await s.driver.executeScript(`return document.querySelector(".pane.active article.doc").textContent.length`);
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
-  const r = { find: median(findTimes), bare: median(bareTimes), marks: one.marks, label: one.label, found: two.found, chars };
+  const r = { find: median(findTimes), frame: median(frameTimes), bare: median(bareTimes), marks: one.marks, label: one.label, found: two.found, chars };
   console.log(
     `find of a common word in ${(r.chars / 1048576).toFixed(1)} M characters of rendered Markdown: ${r.find.toFixed(1)} ms for ${r.marks} marks (${r.label}), ` +
-      `bare text-node walk with indexOf finding ${r.found}: ${r.bare.toFixed(1)} ms, ratio ${(r.find / r.bare).toFixed(2)}x (goal <= 3x)`,
+      `bare text-node walk with indexOf finding ${r.found}: ${r.bare.toFixed(1)} ms, ratio ${(r.find / r.bare).toFixed(2)}x (goal <= 3x); ` +
+      `find until the next frame is drawn ${r.frame.toFixed(1)} ms; 1-minute load average ${loadavg()[0].toFixed(2)}`,
   );
 } finally {
   await s.close();

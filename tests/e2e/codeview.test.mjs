@@ -20,7 +20,8 @@ const paneState = (app) =>
       left: v.querySelector(".raw pre.src").textContent,
       right: code.textContent,
       spans: code.querySelectorAll("span[class^=hljs-]").length,
-      colouring: code.dataset.colouring === "1",
+      // the blocks on screen are coloured once this goes, every block once filling goes too
+      colouring: code.dataset.colouring === "1" || code.dataset.filling === "1",
       status: document.getElementById("status").textContent,
     };`);
 
@@ -127,6 +128,7 @@ describe("code view", () => {
     }, 60000, "the coloured copy");
     assert.equal(s.right, line.repeat(8000));
     assert.equal(s.left, line.repeat(8000));
+    assert.equal(s.gutter, Array.from({ length: 8001 }, (_, i) => i + 1).join("\n"));
     assert.ok(s.spans >= 8000 * 3, "spans: " + s.spans);
     await app.quit();
   });

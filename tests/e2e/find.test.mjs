@@ -10,6 +10,13 @@ import * as fixtures from "./fixtures.mjs";
 
 const PANE = ".pane.active";
 const OWN = "Click the document and use its own Ctrl+F";
+// Page-side accessors of the painted matches: the ranges of a highlight
+// ("fm" every match, "fm-cur" the current one) inside the active pane, in
+// document order, their text and their place on screen.
+const MATCHES = `const matches = (name, inside = "${PANE}") => { const p = document.querySelector(inside);
+    return Array.from(CSS.highlights.get(name) || []).filter((r) => r.startContainer.isConnected && p.contains(r.startContainer)); };
+  const textOf = (r) => r.startContainer.data.slice(r.startOffset, r.endOffset);
+  const rectOf = (r) => { const l = document.createRange(); l.setStart(r.startContainer, r.startOffset); l.setEnd(r.endContainer, r.endOffset); return l.getBoundingClientRect(); };`;
 
 describe("find in document", () => {
   let home;
@@ -31,6 +38,10 @@ describe("find in document", () => {
     f.wav = home.file("tone.wav", fixtures.wav(1));
     f.py = home.file("tool.py", "def total(items):\n    return sum(items)\n\nprint(total([1, 2]))\n");
     f.edit = home.file("edit.txt", "one foo\ntwo\nthree FOO\nfour\nFoo five\n");
+    // large enough to be coloured in the worker, in blocks filled after it shows
+    const lines = Array.from({ length: 4000 }, (_, i) => `let filler${i} = ${i}; // padding line`);
+    for (const at of [99, 1999, 3899]) lines[at] = `const needle = ${at};`;
+    f.bigjs = home.file("big.js", lines.join("\n") + "\n");
     app = await launch(home, { args: [f.md] });
   });
   after(() => home && home.cleanup());
@@ -50,12 +61,13 @@ describe("find in document", () => {
   }
 
   function bar() {
-    return app.run(`const b = document.querySelector("${PANE} .findbar");
-      const marks = Array.from(document.querySelectorAll("${PANE} mark.fm"));
+    return app.run(`${MATCHES}
+      const b = document.querySelector("${PANE} .findbar");
+      const marks = matches("fm");
       return { open: !b.classList.contains("hidden"), count: b.querySelector(".cnt").textContent,
         query: b.querySelector("input").value, focused: document.activeElement === b.querySelector("input"),
-        marks: marks.length, texts: marks.slice(0, 8).map((m) => m.textContent),
-        cur: marks.findIndex((m) => m.classList.contains("cur")) };`);
+        marks: marks.length, texts: marks.slice(0, 8).map(textOf),
+        cur: marks.indexOf(matches("fm-cur")[0]) };`);
   }
 
   // Every node under the searchable element: type, name and text.
@@ -90,8 +102,8 @@ describe("find in document", () => {
       assert.deepEqual([b.cur, b.count], [want, want + 1 + " of 5"], `${JSON.stringify(key)} ${mods.length}`);
     }
     await app.press(Key.ENTER, Key.SHIFT); // to the last, far down the document
-    const visible = await app.run(`const body = document.querySelector("${PANE} .body");
-      const m = document.querySelector("${PANE} mark.fm.cur").getBoundingClientRect(); const r = body.getBoundingClientRect();
+    const visible = await app.run(`${MATCHES} const body = document.querySelector("${PANE} .body");
+      const m = rectOf(matches("fm-cur")[0]); const r = body.getBoundingClientRect();
       return body.scrollTop > 0 && m.top >= r.top && m.bottom <= r.bottom;`);
     assert.equal(visible, true);
 
@@ -136,9 +148,9 @@ describe("find in document", () => {
     await app.press(Key.ENTER, Key.SHIFT);
     assert.equal((await bar()).count, "5000 of 5000");
     await app.press(Key.ESCAPE);
-    const text = await app.run(`const a = document.querySelector("${PANE} article.doc");
-      return { marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
-    assert.deepEqual(text, { marks: 0, nodes: 1 });
+    const text = await app.run(`${MATCHES} const a = document.querySelector("${PANE} article.doc");
+      return { painted: matches("fm").length + matches("fm-cur").length, marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
+    assert.deepEqual(text, { painted: 0, marks: 0, nodes: 1 });
   });
 
   it("searches the text of each view that has one, the PDF's text layer too; a sound sends the user to its own search", async () => {
@@ -175,12 +187,31 @@ describe("find in document", () => {
     const b = await bar();
     assert.equal(b.count, "1 of 2");
     assert.deepEqual(
-      await app.run(`const v = document.querySelector("${PANE} .codeview");
+      await app.run(`${MATCHES} const v = document.querySelector("${PANE} .codeview");
         return { split: v.classList.contains("split"), on: v.querySelector(".seg .on").dataset.v,
-          inCopy: document.querySelectorAll("${PANE} .fmt mark.fm").length }`),
+          inCopy: matches("fm", "${PANE} .fmt").length }`),
       { split: true, on: "split", inCopy: 2 },
     );
     await home.waitState((s) => s.codeView === "split");
+    await app.press(Key.ESCAPE);
+  });
+
+  it("matches in a large code view outlive its colours arriving, and the last one far below is scrolled into view", async () => {
+    await open(f.bigjs);
+    await app.press("f", Key.CONTROL);
+    await typeQuery("needle");
+    await until(`(() => { const c = document.querySelector("${PANE} .fmt code"); return !c.dataset.colouring && !c.dataset.filling; })()`, "every block coloured", 60000);
+    await app.driver.wait(async () => (await bar()).marks === 3, 10000).catch(() => {});
+    let b = await bar();
+    assert.deepEqual([b.count, b.marks, b.texts, b.cur], ["1 of 3", 3, ["needle", "needle", "needle"], 0]);
+    assert.equal(await app.run(`${MATCHES} return matches("fm", "${PANE} .fmt").length`), 3);
+    await app.press(Key.ENTER, Key.SHIFT);
+    b = await bar();
+    assert.deepEqual([b.count, b.cur], ["3 of 3", 2]);
+    const seen = await app.run(`${MATCHES} const fmt = document.querySelector("${PANE} .fmt");
+      const m = rectOf(matches("fm-cur")[0]); const r = fmt.getBoundingClientRect();
+      return { scrolled: fmt.scrollTop > 0, inView: m.height > 0 && m.top >= r.top && m.bottom <= r.bottom };`);
+    assert.deepEqual(seen, { scrolled: true, inView: true });
     await app.press(Key.ESCAPE);
   });
 
@@ -220,7 +251,7 @@ describe("find in document", () => {
     await typeQuery("plain **bold");
     s = await sel();
     assert.deepEqual([s.sel, s.count], ["plain **bold", "1 found"]);
-    assert.equal(await app.run(`return document.querySelectorAll("${PANE} mark.fm").length`), 0);
+    assert.equal(await app.run(`${MATCHES} return matches("fm").length`), 0);
     await app.press(Key.ESCAPE);
     await app.press(Key.ESCAPE);
     await until(`!document.querySelector("${PANE} textarea")`, "view mode again");

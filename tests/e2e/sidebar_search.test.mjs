@@ -70,14 +70,17 @@ describe("folder search", () => {
     await until(`(document.querySelector("#tabbar .tab.active") || {}).title === ${JSON.stringify(proj + "/sub/Deep Folder/notes.txt")}`, "the tab");
     const state = await until(`(() => {
       const p = document.querySelector(".pane.active"); const bar = p.querySelector(".findbar");
-      const cur = p.querySelector("mark.fm.cur"); const body = p.querySelector(".body");
+      // the current match is a range painted through the "fm-cur" highlight
+      const cur = Array.from(CSS.highlights.get("fm-cur") || []).find((x) => x.startContainer.isConnected && p.contains(x.startContainer));
+      const body = p.querySelector(".body");
       if (!cur) return null;
-      const m = cur.getBoundingClientRect(); const r = body.getBoundingClientRect();
+      const live = document.createRange(); live.setStart(cur.startContainer, cur.startOffset); live.setEnd(cur.endContainer, cur.endOffset);
+      const m = live.getBoundingClientRect(); const r = body.getBoundingClientRect();
       // the scroller may be the pane's body or a pane of the view inside it
       let scrolled = false;
-      for (let e = cur.parentElement; e && e !== p; e = e.parentElement) scrolled = scrolled || e.scrollTop > 0;
+      for (let e = cur.startContainer.parentElement; e && e !== p; e = e.parentElement) scrolled = scrolled || e.scrollTop > 0;
       return { open: !bar.classList.contains("hidden"), query: bar.querySelector("input").value, count: bar.querySelector(".cnt").textContent,
-        text: cur.textContent, scrolled, inView: m.top >= r.top && m.bottom <= r.bottom };
+        text: live.toString(), scrolled, inView: m.top >= r.top && m.bottom <= r.bottom };
     })()`, "the first match");
     assert.deepEqual(state, { open: true, query: "budget", count: "1 of 1", text: "Budget", scrolled: true, inView: true });
     // the results stay; the document's row is marked in the tree behind them
@@ -149,4 +152,21 @@ test("without a folder the search asks the user to open one", async (t) => {
   await app.driver.wait(async () => app.run(`return !document.getElementById("results").classList.contains("hidden")`), 5000);
   const rows = await app.run(`return Array.from(document.getElementById("results").children).map((c) => c.className + ": " + c.textContent)`);
   assert.deepEqual(rows, ["empty: Open a folder first (\u{1F4C1} above)."]);
+});
+
+test("a search the host refuses shows its error as the only row", async (t) => {
+  // A stored folder that is no absolute path reaches lkSearch as it is, which
+  // refuses it. (A folder removed on disk is no failure: it finds nothing.)
+  const home = new Home();
+  t.after(() => home.cleanup());
+  home.file(home.stateFile, JSON.stringify({ folder: "notes/relative" }));
+  const app = await launch(home);
+  await app.run(`const s = document.getElementById("search"); s.focus();`);
+  await app.driver.actions().sendKeys("budget").perform();
+  await app.driver.wait(async () => app.run(`const r = document.getElementById("results");
+    return !r.classList.contains("hidden") && r.children.length > 0`), 5000);
+  const rows = await app.run(`return Array.from(document.getElementById("results").children).map((c) => c.className + ": " + c.textContent)`);
+  // (the page's path helper writes a relative path with "\\"; only the row matters here)
+  assert.equal(rows.length, 1, JSON.stringify(rows));
+  assert.match(rows[0], /^empty: not an absolute path: notes.relative$/);
 });

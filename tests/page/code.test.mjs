@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { runInNewContext } from "node:vm";
 import { fileURLToPath } from "node:url";
 import {
-  detectLang, chooseLang, shownText, codeMode, displayName, barText, followTop, splitMarkup, DETECT_LANGS,
+  detectLang, chooseLang, shownText, codeMode, displayName, barText, followTop, splitMarkup, textBlocks, DETECT_LANGS,
 } from "../../ui/src/core/code.js";
 import { fillCatalogue } from "../../ui/src/core/catalogue.js";
 
@@ -173,4 +173,25 @@ test("markup pieces are balanced and join to the same text and colours", () => {
   // a line inside a comment keeps the comment's class in its own piece
   assert.match(splitMarkup(html, 1)[1], /^<span class="hljs-comment">long\n<\/span>$/);
   assert.deepEqual(splitMarkup("", 5), [""]);
+});
+
+test("textBlocks cuts whole lines that put together give the text, one block per piece of the coloured markup", () => {
+  const cases = [
+    // text, lines per block, expected [first, count] of each block
+    ["", 3, [[1, 1]]],
+    ["a", 3, [[1, 1]]],
+    ["a\nb\nc", 3, [[1, 3]]],
+    ["a\nb\nc\n", 3, [[1, 3], [4, 1]]], // the gutter numbers the empty last line too
+    ["1\n2\n3\n4\n5\n6\n7", 3, [[1, 3], [4, 3], [7, 1]]],
+  ];
+  for (const [text, lines, want] of cases) {
+    const blocks = textBlocks(text, lines);
+    assert.deepEqual(blocks.map((b) => [b.first, b.count]), want, JSON.stringify(text));
+    assert.equal(blocks.map((b) => b.text).join(""), text);
+    // the coloured copy's piece i belongs to block i and holds the same text
+    const pieces = splitMarkup(hljs.highlight(text, { language: "python" }).value, lines);
+    pieces.forEach((p, i) => assert.equal(p.replace(/<[^>]+>/g, ""), blocks[i].text, `piece ${i} of ${JSON.stringify(text)}`));
+  }
+  assert.deepEqual(textBlocks("ab\n\tx\nlonger line", 5).map((b) => b.cols), [11]);
+  assert.deepEqual(textBlocks("\t\tx", 5)[0].cols, 9);
 });

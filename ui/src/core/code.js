@@ -118,3 +118,28 @@ export function splitMarkup(html, lines = 2000) {
   if (start < html.length || !out.length) out.push(prefix + html.slice(start));
   return out;
 }
+
+// Lines per block of the code view's panes: each block is laid out only when
+// on screen, so a few hundred lines keep that cheap.
+export const BLOCK_LINES = 200;
+
+// The text cut into blocks of whole lines, as splitMarkup cuts its markup:
+// { text, first (its first line's number), count (its lines, as the gutter
+// numbers them), cols (its longest line in columns, a tab taken as 4) }. The
+// blocks' texts put together are the text.
+export function textBlocks(text, lines = BLOCK_LINES) {
+  const all = String(text ?? "").split("\n");
+  const out = [];
+  for (let i = 0; i < all.length; i += lines) {
+    const part = all.slice(i, i + lines);
+    let cols = 0;
+    for (const l of part) {
+      let c = l.length;
+      for (let j = l.indexOf("\t"); j !== -1; j = l.indexOf("\t", j + 1)) c += 3;
+      if (c > cols) cols = c;
+    }
+    const last = i + lines >= all.length;
+    out.push({ text: part.join("\n") + (last ? "" : "\n"), first: i + 1, count: part.length, cols });
+  }
+  return out;
+}

@@ -1,11 +1,13 @@
 // The view of text documents: code and data files as the file with line
 // numbers beside a coloured copy (JSON pretty-printed), anything else as
 // plain text. Both panes are plain elements, so find can mark their text.
+// Each pane is a column of blocks of lines that the engine lays out only
+// while on screen (content-visibility), so a large file costs little to show.
 import { h, button } from "../../ui/dom.js";
 import { plainText } from "../../ui/notice.js";
-import { gutterText } from "../../core/html.js";
 import {
-  COLOUR_LIMIT, hasLibrary, chooseLang, shownText, codeMode, displayName, barText, followTop,
+  COLOUR_LIMIT, hasLibrary, chooseLang, shownText, codeMode, displayName, barText, followTop, textBlocks, splitMarkup,
+  BLOCK_LINES,
 } from "../../core/code.js";
 import { PAGE_LIMIT, colourNow, colourLater, knowsGrammar } from "./colour.js";
 
@@ -36,22 +38,70 @@ export function syncScroll(a, b, onScroll) {
   b.addEventListener("scroll", follow(b, a));
 }
 
-// Inserts pieces of markup into a detached copy of code, one piece per frame,
-// and puts the copy in place once it is whole.
-function insertPieces(code, pieces, alive, done) {
-  const next = code.cloneNode(false);
-  let i = 0;
+// A block of count lines, sized before it is laid out: its height is exact
+// (every line is one line high), its width that of its longest line.
+function block(count, cols) {
+  const b = h("div", "cb");
+  b.style.containIntrinsicSize = `auto ${cols}ch auto ${count * 1.5}em`;
+  return b;
+}
+
+// The blocks of a text, plain, and of its gutter.
+function plainBlocks(blocks) {
+  return blocks.map((x) => {
+    const b = block(x.count, x.cols);
+    b.textContent = x.text;
+    return b;
+  });
+}
+
+function gutterBlocks(blocks) {
+  const width = String(blocks.length ? blocks[blocks.length - 1].first + blocks[blocks.length - 1].count : 1).length;
+  return blocks.map((x, k) => {
+    const b = block(x.count, width);
+    const n = [];
+    for (let i = 0; i < x.count; i++) n.push(x.first + i);
+    // each block's text ends its last line, as the text's own blocks do
+    b.textContent = n.join("\n") + (k < blocks.length - 1 ? "\n" : "");
+    return b;
+  });
+}
+
+// Puts the coloured pieces into their blocks: those on screen at once, the
+// others one per task, nearest to what is shown first, so the page keeps
+// answering. onShown runs once the blocks on screen are coloured, onDone once
+// all are.
+function colourBlocks(blocks, pieces, scroller, alive, onShown, onDone) {
+  const left = new Set();
+  for (let i = 0; i < Math.min(blocks.length, pieces.length); i++) left.add(i);
+  const put = (i) => {
+    left.delete(i);
+    blocks[i].innerHTML = pieces[i];
+  };
+  // the blocks in view, from the scroll position: every block but the last is BLOCK_LINES lines high
+  const inView = () => {
+    const lh = parseFloat(getComputedStyle(scroller.querySelector("pre")).lineHeight) || 19.5;
+    const per = BLOCK_LINES * lh;
+    const a = Math.floor(scroller.scrollTop / per);
+    const b = Math.floor((scroller.scrollTop + scroller.clientHeight) / per);
+    return [a, b];
+  };
+  const [a, b] = inView();
+  for (let i = a; i <= b; i++) if (left.has(i)) put(i);
+  onShown();
   const step = () => {
     if (!alive()) return;
-    next.insertAdjacentHTML("beforeend", pieces[i++]);
-    if (i < pieces.length) {
-      requestAnimationFrame(step);
+    if (!left.size) {
+      onDone();
       return;
     }
-    code.replaceWith(next);
-    done(next);
+    const [c] = inView();
+    let best = -1;
+    for (const i of left) if (best === -1 || Math.abs(i - c) < Math.abs(best - c)) best = i;
+    put(best);
+    setTimeout(step, 0);
   };
-  step();
+  setTimeout(step, 0);
 }
 
 // Builds the code view into body; false when the caller must show plain text.
@@ -96,27 +146,41 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   setCodeView(codeMode(settings.state));
 
   const raw = h("div", "raw");
-  raw.append(h("div", "gutter", gutterText(text)), h("pre", "src", text));
+  const rawBlocks = textBlocks(text);
+  const gutter = h("div", "gutter");
+  gutter.append(...gutterBlocks(rawBlocks));
+  const src = h("pre", "src");
+  src.append(...plainBlocks(rawBlocks));
+  raw.append(gutter, src);
   const fmt = h("div", "fmt");
   const pre = h("pre", "src hljs");
-  let code = h("code");
+  const code = h("code");
+  const shownBlocks = textBlocks(shown.text);
+  const blocks = plainBlocks(shownBlocks);
+  code.append(...blocks);
+  let ready = Promise.resolve();
   if (later) {
     // the copy as it stands until its colours are ready
-    code.textContent = shown.text;
     code.dataset.colouring = "1";
-    colourLater(shown.text, lang, lib).then(
-      (pieces) => {
-        insertPieces(code, pieces, () => alive, (next) => {
-          delete next.dataset.colouring;
-          code = next;
-        });
-      },
+    ready = colourLater(shown.text, lang, lib).then(
+      (pieces) =>
+        new Promise((resolve) => {
+          if (!alive) return resolve();
+          code.dataset.filling = "1";
+          colourBlocks(blocks, pieces, fmt, () => alive, () => delete code.dataset.colouring, () => {
+            delete code.dataset.filling;
+            resolve();
+          });
+        }),
       () => {
         if (alive) delete code.dataset.colouring;
       },
     );
   } else {
-    code.innerHTML = html;
+    const pieces = splitMarkup(html, BLOCK_LINES);
+    pieces.forEach((p, i) => {
+      if (blocks[i]) blocks[i].innerHTML = p;
+    });
   }
   pre.append(code);
   fmt.append(pre);
@@ -133,6 +197,8 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   });
   return {
     docEl: () => code,
+    // the coloured blocks replace the plain ones' text nodes
+    textReady: later ? () => ready : undefined,
     setCodeView,
     // matches are marked in the coloured copy, which Raw hides
     beforeFind() {

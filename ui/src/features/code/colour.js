@@ -4,7 +4,7 @@
 // page may not fetch file URLs, and this module's worker routine; it starts at
 // the first large text and serves every later one.
 import { callHost } from "../../ui/host.js";
-import { hasLibrary, splitMarkup } from "../../core/code.js";
+import { hasLibrary, splitMarkup, BLOCK_LINES } from "../../core/code.js";
 
 // Below this many characters colouring in the page takes a few tens of ms.
 export const PAGE_LIMIT = 100000;
@@ -16,10 +16,10 @@ const waiting = new Map(); // id -> { resolve, reject }
 // Runs inside the worker, after the library; split is splitMarkup.
 function workerMain(split) {
   self.onmessage = (e) => {
-    const { id, text, lang } = e.data || {};
+    const { id, text, lang, lines } = e.data || {};
     try {
       const html = hljs.highlight(String(text), { language: String(lang), ignoreIllegals: true }).value;
-      self.postMessage({ id, pieces: split(html) });
+      self.postMessage({ id, pieces: split(html, lines) });
     } catch (err) {
       self.postMessage({ id, error: String(err && err.message !== undefined ? err.message : err) });
     }
@@ -67,15 +67,15 @@ export function colourNow(text, lang, lib = globalThis.hljs) {
   return lib.highlight(text, { language: lang, ignoreIllegals: true }).value;
 }
 
-// The coloured markup in pieces, or a rejection when the library fails. Without
+// The coloured markup in pieces of BLOCK_LINES lines, or a rejection when the library fails. Without
 // a worker the page colours it itself, after the view is shown.
 export async function colourLater(text, lang, lib = globalThis.hljs) {
   const w = await getWorker();
-  if (!w) return splitMarkup(colourNow(text, lang, lib));
+  if (!w) return splitMarkup(colourNow(text, lang, lib), BLOCK_LINES);
   const id = nextId++;
   return new Promise((resolve, reject) => {
     waiting.set(id, { resolve, reject });
-    w.postMessage({ id, text, lang });
+    w.postMessage({ id, text, lang, lines: BLOCK_LINES });
   });
 }
 

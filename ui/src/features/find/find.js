@@ -1,10 +1,10 @@
 // The find bar of each pane. In view mode it marks the occurrences in the
-// element the view offers through docEl(); in edit mode it selects them in
+// element the view offers through docEl() (painted ranges, see
+// highlight.js); in edit mode it selects them in
 // the editor's text area. A view without docEl() (PDF, audio, video, a
 // picture before its text is read) sends the user to its own search.
 import { h, button } from "../../ui/dom.js";
 import {
-  occurrences,
   countOcc,
   stepRange,
   lineScrollTop,
@@ -12,60 +12,11 @@ import {
   ofLabel,
   foundLabel,
   NO_MATCHES,
-  MARK_CAP,
 } from "../../core/find.js";
 import { ESCAPE_ORDER } from "../../core/keys.js";
+import { markText, unmark, setCurrent, revealRange } from "./highlight.js";
 
 const OWN_SEARCH = "Click the document and use its own Ctrl+F";
-const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
-
-// Marks every occurrence of query in the text nodes under root, in document
-// order, into marks, up to the cap. The walker moves past a node before the
-// node is replaced, so the changes never disturb the walk, and a document
-// with the cap reached early is not walked to its end.
-export function markText(root, query, marks, cap = MARK_CAP) {
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
-    acceptNode: (n) => (n.parentNode && SKIP.has(n.parentNode.nodeName) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
-  });
-  let node = walker.nextNode();
-  while (node && marks.length < cap) {
-    const next = walker.nextNode();
-    const text = node.data;
-    const found = occurrences(text, query, cap - marks.length);
-    if (found.length) {
-      const frag = document.createDocumentFragment();
-      let at = 0;
-      for (const [start, end] of found) {
-        if (start > at) frag.append(text.slice(at, start));
-        const m = document.createElement("mark");
-        m.className = "fm";
-        m.textContent = text.slice(start, end);
-        frag.append(m);
-        marks.push(m);
-        at = end;
-      }
-      if (at < text.length) frag.append(text.slice(at));
-      node.replaceWith(frag);
-    }
-    node = next;
-  }
-  return marks;
-}
-
-// Puts each mark's text back and merges the pieces, so the element's text
-// nodes are as they were before marking. Only the marks' parents are
-// merged: normalising a whole large document would cost every search.
-export function unmark(marks) {
-  const parents = new Set();
-  for (const m of marks) {
-    const p = m.parentNode;
-    if (!p) continue;
-    m.replaceWith(document.createTextNode(m.textContent));
-    parents.add(p);
-  }
-  for (const p of parents) p.normalize();
-  marks.length = 0;
-}
 
 // viewOf(id) answers the view object of a document's pane.
 export function installFind({ store, commands }, { viewOf }) {
@@ -92,6 +43,14 @@ export function installFind({ store, commands }, { viewOf }) {
     if (!f) return;
     unmark(f.marks);
     f.i = -1;
+  }
+
+  // The current match: painted as such and scrolled into the middle.
+  function makeCurrent(f, i) {
+    setCurrent(f.marks[f.i] || null, f.marks[i]);
+    f.i = i;
+    revealRange(f.marks[i]);
+    f.cnt.textContent = ofLabel(i, f.marks.length);
   }
 
   function showFind(doc, query) {
@@ -130,7 +89,9 @@ export function installFind({ store, commands }, { viewOf }) {
     f.open = false;
   }
 
-  function doFind(doc, query) {
+  // keep: the index to make current (a search again of the same query
+  // keeps the user's place), else the first.
+  function doFind(doc, query, keep = 0) {
     const f = recordOf(doc);
     if (!f) return;
     clearMarks(doc);
@@ -157,12 +118,13 @@ export function installFind({ store, commands }, { viewOf }) {
     markText(t.el, f.q, f.marks);
     f.cnt.textContent = f.marks.length ? "" : NO_MATCHES;
     f.i = -1;
-    if (f.marks.length) stepFind(doc, 1);
+    if (f.marks.length) makeCurrent(f, Math.min(Math.max(keep | 0, 0), f.marks.length - 1));
     whenTextArrives(doc, f);
   }
 
-  // A view that loads its text after it shows (the PDF's text layer) is
-  // searched again once all of it is there, if the query still stands.
+  // A view that loads or replaces its text after it shows (the PDF's text
+  // layer, the code view's colours) is searched again once all of it is
+  // there, if the query still stands, at the same match.
   const textLoaded = new WeakSet();
   function whenTextArrives(doc, f) {
     const view = viewOf(doc.id);
@@ -171,7 +133,7 @@ export function installFind({ store, commands }, { viewOf }) {
     view.textReady().then(() => {
       textLoaded.add(view);
       const now = store.get(doc.id);
-      if (now && recordOf(now) === f && f.open && f.q === q) doFind(now, q);
+      if (now && recordOf(now) === f && f.open && f.q === q) doFind(now, q, f.i);
     });
   }
 
@@ -190,20 +152,13 @@ export function installFind({ store, commands }, { viewOf }) {
       ta.scrollTop = lineScrollTop(ta.value, r[0], lh, ta.clientHeight);
       return;
     }
-    const n = f.marks.length;
-    if (!n) return;
-    if (f.i >= 0 && f.marks[f.i]) f.marks[f.i].classList.remove("cur");
-    f.i = wrapIndex(f.i, step, n);
-    const cur = f.marks[f.i];
-    cur.classList.add("cur");
-    cur.scrollIntoView({ block: "center", inline: "center" });
-    f.cnt.textContent = ofLabel(f.i, n);
+    if (f.marks.length) makeCurrent(f, wrapIndex(f.i, step, f.marks.length));
   }
 
   // A fresh bar, closed and empty, for each build of the pane.
   function barFor(doc) {
     const old = bars.get(doc.id);
-    if (old) old.marks.length = 0; // those marks went with the old view
+    if (old) unmark(old.marks); // those matches went with the old view
     const bar = h("div", "findbar hidden");
     const inp = h("input");
     inp.type = "search";
@@ -237,7 +192,11 @@ export function installFind({ store, commands }, { viewOf }) {
     return bar;
   }
 
-  store.on("closed", ({ doc }) => bars.delete(doc.id));
+  store.on("closed", ({ doc }) => {
+    const f = bars.get(doc.id);
+    if (f) unmark(f.marks);
+    bars.delete(doc.id);
+  });
 
   const isOpen = (doc) => !!recordOf(doc)?.open;
   // find: the active document, or the one given by id, with an optional query

@@ -20,11 +20,13 @@ export function installSearch({ settings, commands }) {
     tree.classList.toggle("hidden", on);
   }
 
+  // The rows are made apart and put in at once: one change of the list, laid
+  // out once.
   function draw(answer, query, folder) {
     const { groups, notes } = searchRows(answer, query, folder);
-    results.replaceChildren();
+    const rows = document.createDocumentFragment();
     for (const group of groups) {
-      results.append(h("div", "group", group.title));
+      rows.append(h("div", "group", group.title));
       for (const hit of group.hits) {
         const el = h("div", "hit");
         el.title = hit.path;
@@ -35,10 +37,11 @@ export function installSearch({ settings, commands }) {
           el.append(t);
         }
         el.addEventListener("click", () => commands.run("open-path", hit.path, { find: query }));
-        results.append(el);
+        rows.append(el);
       }
     }
-    for (const note of notes) results.append(h("div", "empty", note));
+    for (const note of notes) rows.append(h("div", "empty", note));
+    results.replaceChildren(rows);
   }
 
   async function runSearch() {
