@@ -7,7 +7,6 @@ import {
   occurrences,
   countOcc,
   stepRange,
-  lineScrollTop,
   wrapIndex,
   ofLabel,
   foundLabel,
@@ -18,14 +17,17 @@ import { ESCAPE_ORDER } from "../../core/keys.js";
 
 const OWN_SEARCH = "Click the document and use its own Ctrl+F";
 const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
+// elements whose text is never marked: the editor's own
+const skipped = (el) => SKIP.has(el.nodeName) || el.classList.contains("cm-editor");
 
 // Marks every occurrence of query in the text nodes under root, in document
 // order, into marks, up to the cap. The walker moves past a node before the
 // node is replaced, so the changes never disturb the walk, and a document
 // with the cap reached early is not walked to its end.
 export function markText(root, query, marks, cap = MARK_CAP) {
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
-    acceptNode: (n) => (n.parentNode && SKIP.has(n.parentNode.nodeName) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, {
+    acceptNode: (n) =>
+      n.nodeType !== Node.ELEMENT_NODE ? NodeFilter.FILTER_ACCEPT : skipped(n) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_SKIP,
   });
   let node = walker.nextNode();
   while (node && marks.length < cap) {
@@ -80,8 +82,8 @@ export function installFind({ store, commands }, { viewOf }) {
     const view = viewOf(doc.id);
     if (!view) return null;
     if (doc.mode === "edit") {
-      const ta = typeof view.textArea === "function" ? view.textArea() : null;
-      return ta ? { edit: ta } : null;
+      const ed = typeof view.editText === "function" ? view.editText() : null;
+      return ed ? { edit: ed } : null;
     }
     const el = typeof view.docEl === "function" ? view.docEl() : null;
     return el ? { el } : null;
@@ -141,10 +143,10 @@ export function installFind({ store, commands }, { viewOf }) {
     }
     const t = target(doc);
     if (t && t.edit) {
-      const n = countOcc(t.edit.value, f.q);
+      const n = countOcc(t.edit.text(), f.q);
       f.cnt.textContent = foundLabel(n);
       if (n > 0) {
-        t.edit.setSelectionRange(0, 0);
+        t.edit.select(0, 0);
         stepFind(doc, 1);
         f.inp.focus();
       }
@@ -181,13 +183,10 @@ export function installFind({ store, commands }, { viewOf }) {
     if (doc.mode === "edit") {
       const t = target(doc);
       if (!t || !t.edit) return;
-      const ta = t.edit;
-      const r = stepRange(ta.value, f.q, ta.selectionStart, ta.selectionEnd, step);
-      if (!r) return;
-      ta.focus({ preventScroll: true });
-      ta.setSelectionRange(r[0], r[1]);
-      const lh = parseFloat(getComputedStyle(ta).lineHeight);
-      ta.scrollTop = lineScrollTop(ta.value, r[0], lh, ta.clientHeight);
+      const ed = t.edit;
+      const [start, end] = ed.selection();
+      const r = stepRange(ed.text(), f.q, start, end, step);
+      if (r) ed.select(r[0], r[1]);
       return;
     }
     const n = f.marks.length;
