@@ -7,13 +7,13 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until } from "./harness.mjs";
+import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until, EDITOR, typeAtEnd } from "./harness.mjs";
 
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
            return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
 
-const editorValue = (app) => app.run(`return document.querySelector(".pane.active .editor textarea").value`);
+const editorValue = (app) => app.run(`return window.lk.editor.value()`);
 
 
 const dialogShown = (title) =>
@@ -135,8 +135,7 @@ describe("editing, more", () => {
     const doc = home.file("count.md", "# Count\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "x");
+    await typeAtEnd(app, "x");
     await until(async () => (await tabState(app))?.dirty, 3000, "the unsaved mark");
     // the close guard reads the count the page sent; nothing here calls lkSetDirty
     await app.run("setTimeout(() => window.close(), 50)");
@@ -157,9 +156,9 @@ describe("editing, more", () => {
     const doc = home.file("tabs.md", "ab\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    const ta = await app.driver.findElement({ css: EDITOR });
     await ta.sendKeys(Key.HOME);
-    await app.run(`const t = document.querySelector(".pane.active .editor textarea"); t.selectionStart = t.selectionEnd = 1;`);
+    await app.run(`window.lk.editor.select(1)`);
     const cases = [
       { keys: [Key.TAB], value: "a  b\n", caret: 3 },
       { keys: [Key.SHIFT, Key.TAB], value: "a    b\n", caret: 5 },
@@ -169,13 +168,12 @@ describe("editing, more", () => {
       else await app.press(c.keys[1], c.keys[0]);
       await sleep(200);
       assert.equal(await editorValue(app), c.value, JSON.stringify(c.keys));
-      const [caret, focused] = await app.run(`const t = document.querySelector(".pane.active .editor textarea");
-        return [t.selectionStart, document.activeElement === t]`);
+      const [caret, focused] = await app.run(`return [window.lk.editor.selection()[0], window.lk.editor.focused()]`);
       assert.equal(caret, c.caret);
       assert.equal(focused, true);
     }
     // a selection is replaced
-    await app.run(`const t = document.querySelector(".pane.active .editor textarea"); t.selectionStart = 0; t.selectionEnd = 3;`);
+    await app.run(`window.lk.editor.select(0, 3)`);
     await app.press(Key.TAB, Key.SHIFT);
     await sleep(200);
     assert.equal(await editorValue(app), "    b\n");
@@ -187,8 +185,7 @@ describe("editing, more", () => {
     const doc = home.file("f5.md", "# Mine\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "edited");
+    await typeAtEnd(app, "edited");
     writeFileSync(doc, "# Theirs\n");
     const t = new Date(Date.now() + 5000);
     utimesSync(doc, t, t);

@@ -11,20 +11,15 @@
 //   selection()       [start, end] of the main selection
 //   select(a, b)      selects, focuses and brings the line to the middle
 //   focus(), dom, destroy()
-import { EditorState, EditorSelection, Text } from "@codemirror/state";
+import { EditorState, EditorSelection } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { indentChange } from "../../core/editing.js";
-
-const toDoc = (s) => Text.of(String(s ?? "").split(/\r\n?|\n/));
+import { createSavedText, toDoc } from "./savedtext.js";
 
 // onChange runs after each change of the text, with the box.
 export function createTextBox(parent, { text, saved, onChange }) {
-  let savedDoc = toDoc(saved);
-  // the last text handed out, with the document it came from, so that
-  // marking it saved keeps the tree (and the cheap comparison) shared
-  let lastDoc = null;
-  let lastText = null;
+  const savedText = createSavedText(saved);
 
   // Tab and Shift+Tab replace the selection with two spaces, as before.
   const indent = (view) => {
@@ -54,30 +49,22 @@ export function createTextBox(parent, { text, saved, onChange }) {
       ],
     });
 
-  const view = new EditorView({ parent, state: state(typeof text === "string" ? toDoc(text) : savedDoc) });
+  const view = new EditorView({ parent, state: state(toDoc(text)) });
 
   const box = {
     dom: view.dom,
     content: view.contentDOM,
-    text() {
-      const doc = view.state.doc;
-      if (doc !== lastDoc) {
-        lastText = doc.toString();
-        lastDoc = doc;
-      }
-      return lastText;
-    },
+    text: () => savedText.textOf(view.state.doc),
     lines: () => view.state.doc.lines,
-    dirty: () => !view.state.doc.eq(savedDoc),
+    dirty: () => savedText.dirty(view.state.doc),
     setText(s) {
-      savedDoc = toDoc(s);
-      view.setState(state(savedDoc));
+      view.setState(state(savedText.mark(s)));
     },
     replace(s) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: String(s) }, userEvent: "input" });
     },
     markSaved(s) {
-      savedDoc = lastDoc && s === lastText ? lastDoc : toDoc(s);
+      savedText.mark(s);
     },
     selection() {
       const { from, to } = view.state.selection.main;
