@@ -77,18 +77,12 @@ describe("editing, more", () => {
   });
   afterEach(() => home.cleanup());
 
-  // Skipped: after the location entry changes the folder, where GTK's chooser
-  // puts the focus under Xvfb (without a window manager) is not settled yet,
-  // so Ctrl+A does not reach the list. The host's several-file answer is
-  // covered by the dialog unit tests.
-  it("opens three files chosen at once in the open dialog, each in a tab", { skip: "the chooser's focus after a folder change under Xvfb is not settled yet" }, async () => {
-    const folder = home.folder("three");
-    const names = ["alpha.md", "beta.txt", "gamma.md"];
-    for (const n of names) writeFileSync(join(folder, n), `# ${n}\n`);
-    app = await launch(home);
-    await app.press("o", Key.CONTROL);
-    // into the folder through the location entry, then every file of its list
-    const id = await questionBox(app, 8000, "^Open documents$");
+  // Keys typed into a chooser go to the window that has the X focus; without
+  // a window manager that is whichever window was last focused by hand. The
+  // program's own search by name can answer a window other than the one
+  // shown, so the visible window of that name is focused.
+  async function intoFolder(title, folder) {
+    const id = await questionBox(app, 8000, title);
     execFileSync("xdotool", ["windowfocus", "--sync", id]);
     await sleep(500);
     execFileSync("xdotool", ["key", "ctrl+l"]);
@@ -97,9 +91,29 @@ describe("editing, more", () => {
     await sleep(800);
     execFileSync("xdotool", ["key", "Return"]);
     await sleep(1500);
-    // the list has the focus once the folder is shown
-    execFileSync("xdotool", ["key", "ctrl+a"]);
+    const shown = spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim().split("\n");
+    const dialog = shown[shown.length - 1];
+    assert.ok(dialog, "the dialog is shown");
+    return dialog;
+  }
+
+  it("opens three files chosen at once in the open dialog, each in a tab", async () => {
+    const folder = home.folder("three");
+    const names = ["alpha.md", "beta.txt", "gamma.md"];
+    for (const n of names) writeFileSync(join(folder, n), `# ${n}\n`);
+    app = await launch(home);
+    await app.press("o", Key.CONTROL);
+    const dialog = await intoFolder("^Open documents$", folder);
+    // a click on the second row of the file list gives the list the focus,
+    // then every file of it is chosen
+    execFileSync("xdotool", ["mousemove", "--window", dialog, "219", "106"]);
+    await sleep(200);
+    execFileSync("xdotool", ["click", "1"]);
+    await sleep(400);
+    execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
     await sleep(300);
+    execFileSync("xdotool", ["key", "ctrl+a"]);
+    await sleep(500);
     execFileSync("xdotool", ["key", "Return"]);
     await until(async () => (await app.tabs()).length === 3, 8000, "three tabs");
     assert.deepEqual(
@@ -110,9 +124,11 @@ describe("editing, more", () => {
     await app.quit();
   });
 
-  // Skipped: typing the folder into the folder chooser's location entry and
-  // pressing Enter opens the folder instead of choosing it; how to choose it
-  // by keys alone under Xvfb is not found yet.
+  // Skipped: the folder chooser opens on Recent, where a path typed into the
+  // location entry (with or without the final separator, Return once or
+  // twice) leaves its Open button greyed; a click on a place of the side
+  // list closed the chooser. How to choose a folder there under Xvfb is not
+  // found yet.
   it("shows the folder chosen in the folder dialog in the sidebar", { skip: "choosing a folder by keys in GTK's folder chooser under Xvfb is not found yet" }, async () => {
     const folder = home.folder("picked");
     home.file("picked/inside.md", "# inside\n");
