@@ -124,17 +124,20 @@ describe("editing, more", () => {
     await app.quit();
   });
 
-  // Skipped: the folder chooser opens on Recent, where a path typed into the
-  // location entry (with or without the final separator, Return once or
-  // twice) leaves its Open button greyed; a click on a place of the side
-  // list closed the chooser. How to choose a folder there under Xvfb is not
-  // found yet.
-  it("shows the folder chosen in the folder dialog in the sidebar", { skip: "choosing a folder by keys in GTK's folder chooser under Xvfb is not found yet" }, async () => {
+  it("shows the folder chosen in the folder dialog in the sidebar", async () => {
     const folder = home.folder("picked");
     home.file("picked/inside.md", "# inside\n");
     app = await launch(home);
     await app.run(`document.getElementById("w-folder").click()`);
-    // the folder's own path, with the final separator, is chosen as it stands
+    // The folder chooser opens on Recent, where a typed path leaves Open
+    // greyed; a click on a place of its side list (the documents folder)
+    // leaves Recent, and then the typed path is chosen as it stands.
+    await questionBox(app, 8000, "^Open folder$");
+    const shown = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Open folder$"], { encoding: "utf8" }).stdout.trim().split("\n");
+    execFileSync("xdotool", ["mousemove", "--window", shown[shown.length - 1], "53", "136"]);
+    await sleep(200);
+    execFileSync("xdotool", ["click", "1"]);
+    await sleep(800);
     await chooseInDialog(app, "^Open folder$", folder + "/");
     await until(
       () => app.run(`return Array.from(document.querySelectorAll("#tree .row")).map((r) => r.dataset.path)`).then(
