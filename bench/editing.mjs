@@ -105,22 +105,24 @@ async function previewFigures() {
 
 // Types keys characters at the end of the active editor, each from its
 // input event to the next animation frame, with a pause that lets the
-// preview's 350 ms delay run out now and then.
+// preview's 350 ms delay run out now and then. The character goes in as the
+// browser's own text insertion at the caret, the path a typed key takes.
 const timeTyping = (driver, keys) =>
   driver.executeAsyncScript(
     `const [keys, done] = arguments;
      (async () => {
-       const ta = document.querySelector(".pane.active .editor textarea");
-       if (!ta) return done({ error: "no editor" });
-       ta.focus();
-       ta.selectionStart = ta.selectionEnd = ta.value.length;
+       const ed = window.lk.editor;
+       const text = ed.value();
+       if (text === null) return done({ error: "no editor" });
+       ed.select(text.length);
        const frame = () => new Promise((r) => requestAnimationFrame(r));
+       await frame();
+       if (!ed.focused()) return done({ error: "the editor has no focus" });
        const times = [];
        for (let i = 0; i < keys; i++) {
          await frame();
          const t = performance.now();
-         ta.setRangeText("x", ta.selectionStart, ta.selectionEnd, "end");
-         ta.dispatchEvent(new InputEvent("input", { inputType: "insertText", data: "x", bubbles: true }));
+         document.execCommand("insertText", false, "x");
          await frame();
          times.push(performance.now() - t);
          // every tenth key waits past the preview delay, so renders land between keys
@@ -148,7 +150,7 @@ async function typingFigures() {
         30000,
       );
       await s.driver.executeScript(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "e", ctrlKey: true, bubbles: true }))`);
-      await s.driver.wait(() => s.driver.executeScript(`return !!document.querySelector(".pane.active .editor textarea")`), 10000);
+      await s.driver.wait(() => s.driver.executeScript(`return window.lk.editor.value() !== null`), 10000);
       // let the editor's first layout settle
       await new Promise((r) => setTimeout(r, 1500));
     };
@@ -158,10 +160,11 @@ async function typingFigures() {
         await open(path);
         const r = await timeTyping(s.driver, keys);
         if (r.error) throw new Error(r.error);
+        const typed = await s.driver.executeScript(`return window.lk.editor.value().endsWith("x".repeat(arguments[0]))`, keys);
+        if (!typed) throw new Error("the typed characters did not reach the editor");
         times[name].push(...r.times);
         // leave the tab clean, so that closing it asks nothing
-        await s.driver.executeScript(`const ta = document.querySelector(".pane.active .editor textarea");
-          ta.value = ta.value.slice(0, ta.value.length - arguments[0]); ta.dispatchEvent(new Event("input"));`, keys);
+        await s.driver.executeScript(`const ed = window.lk.editor; const v = ed.value(); ed.setValue(v.slice(0, v.length - arguments[0]));`, keys);
       }
     }
     const l = median(times.large);

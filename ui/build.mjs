@@ -17,11 +17,26 @@ const extraGrammars = ["powershell", "dart", "dos", "groovy", "properties"];
 
 await mkdir(join(out, "vendor"), { recursive: true });
 
+// The bundled editor's licences travel inside app.js (the page keeps its six
+// files): each package's own text, once per distinct text.
+const bundled = [
+  "@codemirror/state", "@codemirror/view", "@codemirror/commands", "@codemirror/language",
+  "@lezer/common", "@lezer/highlight", "@lezer/lr", "style-mod", "crelt", "w3c-keyname", "@marijn/find-cluster-break",
+];
+const licences = new Map(); // text -> packages
+for (const name of bundled) {
+  const text = (await readFile(join(here, "node_modules", name, "LICENSE"), "utf8")).trim();
+  licences.set(text, [...(licences.get(text) || []), name]);
+}
+const licenceComment = [...licences]
+  .map(([text, names]) => "/*\n" + names.join(", ") + ":\n\n" + text.replaceAll("*/", "* /") + "\n*/")
+  .join("\n");
+
 await build({
   entryPoints: [join(here, "src", "main.js")],
   bundle: true,
   format: "iife",
-  banner: { js: '"use strict";' },
+  banner: { js: '"use strict";\n' + licenceComment },
   target: "es2020",
   outfile: join(out, "app.js"),
   legalComments: "none",

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until } from "./harness.mjs";
+import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until, typeAtEnd } from "./harness.mjs";
 
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
@@ -26,8 +26,7 @@ describe("editing", () => {
     const doc = home.file("kill.md", "# Start\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "\nhello wörld 123");
+    await typeAtEnd(app, "\nhello wörld 123");
     await until(() => app.run(`return document.querySelector(".pane.active .preview article").textContent.includes("hello wörld 123")`), 5000, "the preview");
     assert.deepEqual(await tabState(app), { name: "kill.md", dirty: true });
     await sleep(3000);
@@ -48,8 +47,7 @@ describe("editing", () => {
     const doc = home.file("web.md", "# Start\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "\ntyped before the crash");
+    await typeAtEnd(app, "\ntyped before the crash");
     await home.waitState((s) => Array.isArray(s.tabs) && s.tabs.length === 1);
     await sleep(3000);
     const before = webProcesses(app.pid);
@@ -68,8 +66,7 @@ describe("editing", () => {
     const doc = home.file("conflict.md", "# One\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "mine");
+    await typeAtEnd(app, "mine");
     writeFileSync(doc, "# Theirs\n");
     const t = new Date(Date.now() + 5000);
     utimesSync(doc, t, t);
@@ -91,8 +88,7 @@ describe("editing", () => {
     const doc = home.file("keep.md", "# Keep\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "mine");
+    await typeAtEnd(app, "mine");
     writeFileSync(doc, "# Theirs\n");
     const t = new Date(Date.now() + 5000);
     utimesSync(doc, t, t);
@@ -203,8 +199,7 @@ describe("editing", () => {
     await until(async () => (await app.activeName()) === "b.md", 6000, "b.md open");
 
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "more");
+    await typeAtEnd(app, "more");
     await app.press("s", Key.CONTROL, Key.SHIFT);
     const copy = join(home.docs, "copy.md");
     await chooseInDialog(app, "^Save as$", copy, { location: false });
@@ -217,7 +212,7 @@ describe("editing", () => {
     await chooseInDialog(app, "^Save as$", join(home.docs, "notes"), { location: false });
     await until(async () => (await app.activeName()) === "notes.md", 6000, "notes.md");
     assert.equal(readFileSync(join(home.docs, "notes.md"), "utf8"), "# notes\n\n");
-    assert.ok(await app.run(`return !!document.querySelector(".pane.active .editor textarea")`));
+    assert.ok(await app.run(`return window.lk.editor.value() !== null`));
     await app.quit();
   });
 });

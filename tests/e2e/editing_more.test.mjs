@@ -7,13 +7,13 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until } from "./harness.mjs";
+import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until, EDITOR, typeAtEnd } from "./harness.mjs";
 
 const tabState = (app) =>
   app.run(`const b = document.querySelector("#tabbar .tab.active");
            return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
 
-const editorValue = (app) => app.run(`return document.querySelector(".pane.active .editor textarea").value`);
+const editorValue = (app) => app.run(`return window.lk.editor.value()`);
 
 
 const dialogShown = (title) =>
@@ -77,18 +77,12 @@ describe("editing, more", () => {
   });
   afterEach(() => home.cleanup());
 
-  // Skipped: after the location entry changes the folder, where GTK's chooser
-  // puts the focus under Xvfb (without a window manager) is not settled yet,
-  // so Ctrl+A does not reach the list. The host's several-file answer is
-  // covered by the dialog unit tests.
-  it("opens three files chosen at once in the open dialog, each in a tab", { skip: "the chooser's focus after a folder change under Xvfb is not settled yet" }, async () => {
-    const folder = home.folder("three");
-    const names = ["alpha.md", "beta.txt", "gamma.md"];
-    for (const n of names) writeFileSync(join(folder, n), `# ${n}\n`);
-    app = await launch(home);
-    await app.press("o", Key.CONTROL);
-    // into the folder through the location entry, then every file of its list
-    const id = await questionBox(app, 8000, "^Open documents$");
+  // Keys typed into a chooser go to the window that has the X focus; without
+  // a window manager that is whichever window was last focused by hand. The
+  // program's own search by name can answer a window other than the one
+  // shown, so the visible window of that name is focused.
+  async function intoFolder(title, folder) {
+    const id = await questionBox(app, 8000, title);
     execFileSync("xdotool", ["windowfocus", "--sync", id]);
     await sleep(500);
     execFileSync("xdotool", ["key", "ctrl+l"]);
@@ -97,9 +91,29 @@ describe("editing, more", () => {
     await sleep(800);
     execFileSync("xdotool", ["key", "Return"]);
     await sleep(1500);
-    // the list has the focus once the folder is shown
-    execFileSync("xdotool", ["key", "ctrl+a"]);
+    const shown = spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim().split("\n");
+    const dialog = shown[shown.length - 1];
+    assert.ok(dialog, "the dialog is shown");
+    return dialog;
+  }
+
+  it("opens three files chosen at once in the open dialog, each in a tab", async () => {
+    const folder = home.folder("three");
+    const names = ["alpha.md", "beta.txt", "gamma.md"];
+    for (const n of names) writeFileSync(join(folder, n), `# ${n}\n`);
+    app = await launch(home);
+    await app.press("o", Key.CONTROL);
+    const dialog = await intoFolder("^Open documents$", folder);
+    // a click on the second row of the file list gives the list the focus,
+    // then every file of it is chosen
+    execFileSync("xdotool", ["mousemove", "--window", dialog, "219", "106"]);
+    await sleep(200);
+    execFileSync("xdotool", ["click", "1"]);
+    await sleep(400);
+    execFileSync("xdotool", ["windowfocus", "--sync", dialog]);
     await sleep(300);
+    execFileSync("xdotool", ["key", "ctrl+a"]);
+    await sleep(500);
     execFileSync("xdotool", ["key", "Return"]);
     await until(async () => (await app.tabs()).length === 3, 8000, "three tabs");
     assert.deepEqual(
@@ -110,15 +124,20 @@ describe("editing, more", () => {
     await app.quit();
   });
 
-  // Skipped: typing the folder into the folder chooser's location entry and
-  // pressing Enter opens the folder instead of choosing it; how to choose it
-  // by keys alone under Xvfb is not found yet.
-  it("shows the folder chosen in the folder dialog in the sidebar", { skip: "choosing a folder by keys in GTK's folder chooser under Xvfb is not found yet" }, async () => {
+  it("shows the folder chosen in the folder dialog in the sidebar", async () => {
     const folder = home.folder("picked");
     home.file("picked/inside.md", "# inside\n");
     app = await launch(home);
     await app.run(`document.getElementById("w-folder").click()`);
-    // the folder's own path, with the final separator, is chosen as it stands
+    // The folder chooser opens on Recent, where a typed path leaves Open
+    // greyed; a click on a place of its side list (the documents folder)
+    // leaves Recent, and then the typed path is chosen as it stands.
+    await questionBox(app, 8000, "^Open folder$");
+    const shown = spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Open folder$"], { encoding: "utf8" }).stdout.trim().split("\n");
+    execFileSync("xdotool", ["mousemove", "--window", shown[shown.length - 1], "53", "136"]);
+    await sleep(200);
+    execFileSync("xdotool", ["click", "1"]);
+    await sleep(800);
     await chooseInDialog(app, "^Open folder$", folder + "/");
     await until(
       () => app.run(`return Array.from(document.querySelectorAll("#tree .row")).map((r) => r.dataset.path)`).then(
@@ -135,8 +154,7 @@ describe("editing, more", () => {
     const doc = home.file("count.md", "# Count\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "x");
+    await typeAtEnd(app, "x");
     await until(async () => (await tabState(app))?.dirty, 3000, "the unsaved mark");
     // the close guard reads the count the page sent; nothing here calls lkSetDirty
     await app.run("setTimeout(() => window.close(), 50)");
@@ -157,9 +175,9 @@ describe("editing, more", () => {
     const doc = home.file("tabs.md", "ab\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
+    const ta = await app.driver.findElement({ css: EDITOR });
     await ta.sendKeys(Key.HOME);
-    await app.run(`const t = document.querySelector(".pane.active .editor textarea"); t.selectionStart = t.selectionEnd = 1;`);
+    await app.run(`window.lk.editor.select(1)`);
     const cases = [
       { keys: [Key.TAB], value: "a  b\n", caret: 3 },
       { keys: [Key.SHIFT, Key.TAB], value: "a    b\n", caret: 5 },
@@ -169,13 +187,12 @@ describe("editing, more", () => {
       else await app.press(c.keys[1], c.keys[0]);
       await sleep(200);
       assert.equal(await editorValue(app), c.value, JSON.stringify(c.keys));
-      const [caret, focused] = await app.run(`const t = document.querySelector(".pane.active .editor textarea");
-        return [t.selectionStart, document.activeElement === t]`);
+      const [caret, focused] = await app.run(`return [window.lk.editor.selection()[0], window.lk.editor.focused()]`);
       assert.equal(caret, c.caret);
       assert.equal(focused, true);
     }
     // a selection is replaced
-    await app.run(`const t = document.querySelector(".pane.active .editor textarea"); t.selectionStart = 0; t.selectionEnd = 3;`);
+    await app.run(`window.lk.editor.select(0, 3)`);
     await app.press(Key.TAB, Key.SHIFT);
     await sleep(200);
     assert.equal(await editorValue(app), "    b\n");
@@ -187,8 +204,7 @@ describe("editing, more", () => {
     const doc = home.file("f5.md", "# Mine\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "edited");
+    await typeAtEnd(app, "edited");
     writeFileSync(doc, "# Theirs\n");
     const t = new Date(Date.now() + 5000);
     utimesSync(doc, t, t);

@@ -218,12 +218,12 @@ describe("find in document", () => {
   it("in edit mode selects each occurrence in the text, wrapping, and finds across markup", async () => {
     await open(f.edit);
     await app.press("e", Key.CONTROL);
-    await until(`!!document.querySelector("${PANE} textarea")`, "the editor");
+    await until(`window.lk.editor.value() !== null`, "the editor");
     await app.press("f", Key.CONTROL);
     await typeQuery("foo");
     const sel = () =>
-      app.run(`const t = document.querySelector("${PANE} textarea");
-        return { sel: t.value.slice(t.selectionStart, t.selectionEnd), at: t.selectionStart,
+      app.run(`const ed = window.lk.editor, [a, b] = ed.selection();
+        return { sel: ed.value().slice(a, b), at: a,
           count: document.querySelector("${PANE} .findbar .cnt").textContent,
           inInput: document.activeElement === document.querySelector("${PANE} .findbar input") };`);
     let s = await sel();
@@ -246,7 +246,7 @@ describe("find in document", () => {
     // plain text then bold: only the editor's text has it whole
     await open(f.md);
     await app.press("e", Key.CONTROL);
-    await until(`!!document.querySelector("${PANE} textarea")`, "the Markdown editor");
+    await until(`window.lk.editor.value() !== null`, "the Markdown editor");
     await app.press("f", Key.CONTROL);
     await typeQuery("plain **bold");
     s = await sel();
@@ -254,7 +254,7 @@ describe("find in document", () => {
     assert.equal(await app.run(`${MATCHES} return matches("fm").length`), 0);
     await app.press(Key.ESCAPE);
     await app.press(Key.ESCAPE);
-    await until(`!document.querySelector("${PANE} textarea")`, "view mode again");
+    await until(`window.lk.editor.value() === null`, "view mode again");
   });
 
   it("in a picture, the recognised lines are searched once they are read", async () => {

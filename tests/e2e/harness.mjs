@@ -14,7 +14,19 @@ export { Key };
 export const binary =
   process.env.FOLIOQUILL_BINARY || fileURLToPath(new URL("../../build/folioquill", import.meta.url));
 
+// The element of the active editor that takes typed keys; its text and
+// selection are read and set through window.lk.editor.
+export const EDITOR = ".pane.active .editor .cm-content";
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Types keys at the end of the active editor's text. The caret is put there
+// first: a key sent to the editor's element lands wherever the caret is.
+export async function typeAtEnd(app, ...keys) {
+  await app.until("window.lk.editor.value() !== null", "the editor");
+  await app.run(`const ed = window.lk.editor; ed.select(ed.value().length);`);
+  await (await app.driver.findElement({ css: EDITOR })).sendKeys(...keys);
+}
 
 // FQ_E2E_TRACE=1 prints each step of a launch, to see where a run hangs.
 const trace = process.env.FQ_E2E_TRACE ? (...m) => console.error(new Date().toISOString(), ...m) : () => {};

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key, until } from "./harness.mjs";
+import { Home, launch, sleep, Key, until, typeAtEnd } from "./harness.mjs";
 
 
 const pdftotext = (pdf, ...args) => execFileSync("pdftotext", ["-layout", ...args, pdf, "-"], { encoding: "utf8" });
@@ -126,8 +126,7 @@ describe("printing", () => {
     const doc = home.file("notes.txt", "first line\n");
     const app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
-    const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-    await ta.sendKeys(Key.END, "typed but not saved");
+    await typeAtEnd(app, "typed but not saved");
     await printed(app, pdf);
     const text = pdftotext(pdf);
     assert.ok(text.includes("first line"), text);

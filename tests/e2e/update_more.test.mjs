@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, copyFileSync, readFileSync, writeFileSync, existsSync, readdirSync } from "node:fs";
 import { createHash } from "node:crypto";
 import { join, dirname } from "node:path";
-import { Home, launch, binary, sleep, alive, until, Key } from "./harness.mjs";
+import { Home, launch, binary, sleep, alive, until, Key, typeAtEnd } from "./harness.mjs";
 
 const HOST = "updates.folioquill.example";
 
@@ -82,8 +82,7 @@ test("an installed copy with an unsaved tab shows the bar instead of installing"
   // automatic installing is on, as it is by default
   assert.equal(await app.run(`return document.getElementById("w-auto").checked`), true);
   await app.press("e", Key.CONTROL);
-  const ta = await app.driver.findElement({ css: ".pane.active .editor textarea" });
-  await ta.sendKeys(Key.END, "unsaved");
+  await typeAtEnd(app, "unsaved");
   await until(() => app.run(`return document.querySelector("#tabbar .tab.active").classList.contains("dirty")`), 5000, "the unsaved mark");
   site.release();
 
@@ -99,7 +98,7 @@ test("an installed copy with an unsaved tab shows the bar instead of installing"
   assert.deepEqual(readdirSync(dir), ["folioquill"]);
   assert.ok(!existsSync(join(dirname(dir), ".Folioquill.new")));
   assert.equal(readFileSync(doc, "utf8"), "first line\n");
-  assert.equal(await app.run(`return document.querySelector(".pane.active .editor textarea").value`), "first line\nunsaved");
+  assert.equal(await app.run(`return window.lk.editor.value()`), "first line\nunsaved");
   await app.quit();
 });
 

@@ -10,6 +10,7 @@ import {
   newFileContent,
   recoveredPatch,
   indentEdit,
+  indentChange,
 } from "../../ui/src/core/editing.js";
 
 test("dirty after an edit, clean again after undoing back to the saved text", () => {
@@ -63,4 +64,7 @@ test("recovered text opens dirty only when it differs from the disk", () => {
 test("Tab replaces the selection with two spaces", () => {
   assert.deepEqual(indentEdit("abcd", 1, 3), { value: "a  d", caret: 3 });
   assert.deepEqual(indentEdit("", 0, 0), { value: "  ", caret: 2 });
+  // a selection made backwards is the same range
+  assert.deepEqual(indentChange(3, 1), { from: 1, to: 3, insert: "  ", caret: 3 });
+  assert.deepEqual(indentEdit("abcd", 3, 1), { value: "a  d", caret: 3 });
 });

@@ -3,7 +3,9 @@
 //   - only main.js imports feature modules (files under features/), apart
 //     from a feature's own files importing each other;
 //   - core/ imports only core/ and touches neither elements nor the host;
-//   - ui/ imports only core/ and ui/.
+//   - ui/ imports only core/ and ui/;
+//   - a package is imported only by a feature, and only one the page
+//     declares in its dependencies (bundled into the page).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync, existsSync } from "node:fs";
@@ -22,13 +24,23 @@ export function importsOf(text) {
   return found;
 }
 
+const featureOf = (file) => (file.startsWith("features/") ? file.split("/")[1] : null);
+const declared = Object.keys(JSON.parse(readFileSync(join(src, "..", "package.json"), "utf8")).dependencies || {});
+const packageOf = (spec) => spec.split("/").slice(0, spec.startsWith("@") ? 2 : 1).join("/");
+
 // module -> modules it imports, every name relative to ui/src with "/".
+// Package imports are checked here and left out of the graph.
 function readGraph() {
   const graph = new Map();
   const files = readdirSync(src, { recursive: true }).map((f) => f.split("\\").join("/")).filter((f) => f.endsWith(".js"));
   for (const file of files) {
-    const deps = importsOf(readFileSync(join(src, file), "utf8")).map((spec) => {
-      assert.ok(spec.startsWith("."), `${file} imports a package: ${spec}`);
+    const specs = importsOf(readFileSync(join(src, file), "utf8")).filter((spec) => {
+      if (spec.startsWith(".")) return true;
+      assert.ok(declared.includes(packageOf(spec)), `${file} imports a package the page does not declare: ${spec}`);
+      assert.ok(featureOf(file), `${file} imports a package outside features/: ${spec}`);
+      return false;
+    });
+    const deps = specs.map((spec) => {
       const target = posix.normalize(posix.join(posix.dirname(file), spec));
       assert.ok(existsSync(join(src, target)), `${file} imports a missing ${spec}`);
       return target;
@@ -64,8 +76,6 @@ export function findCycle(graph) {
   }
   return null;
 }
-
-const featureOf = (file) => (file.startsWith("features/") ? file.split("/")[1] : null);
 
 // The imports that break the layout rules, as "from -> to" lines.
 export function layoutBreaks(graph) {

@@ -35,6 +35,8 @@ test("status line halves by mode and unsaved state", () => {
     [{ mode: "edit" }, '<span class="ok">Saved</span>  ·  editing, 3 lines'],
     [{ mode: "edit", dirty: true, editorText: "x\ny" }, '<span class="warn">Unsaved changes</span>  ·  editing, 2 lines'],
     [{ mode: "edit", content: undefined }, '<span class="ok">Saved</span>  ·  editing, 1 lines'],
+    // the editor's own count is newer than the record's text, which follows typing later
+    [{ mode: "edit", dirty: true, editorText: "x\ny", editLines: 7 }, '<span class="warn">Unsaved changes</span>  ·  editing, 7 lines'],
   ];
   for (const [over, want] of cases) assert.equal(statusRightHtml(tab(over)), want, JSON.stringify(over));
   assert.equal(lineCount(tab({ editorText: "" })), 1);

@@ -105,6 +105,7 @@ window.lk = {
   updateState(state) {
     update.updateState(state);
   },
+  editor: editor.automation,
 };
 
 // After a crash of the web process: say so, and drop the fragment so that a

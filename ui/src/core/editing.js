@@ -42,6 +42,12 @@ export function recoveredPatch(info) {
 }
 
 // Tab and Shift+Tab in the editor: two spaces replace the selection.
+export function indentChange(start, end) {
+  const from = Math.min(start, end);
+  return { from, to: Math.max(start, end), insert: "  ", caret: from + 2 };
+}
+
 export function indentEdit(value, start, end) {
-  return { value: value.slice(0, start) + "  " + value.slice(end), caret: start + 2 };
+  const c = indentChange(start, end);
+  return { value: value.slice(0, c.from) + c.insert + value.slice(c.to), caret: c.caret };
 }

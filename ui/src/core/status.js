@@ -3,7 +3,10 @@ import { esc, fmtSize, fmtTime } from "./format.js";
 
 const SEP = "  \u00b7  ";
 
+// The editor counts its own lines (editLines): splitting a large text per
+// keystroke would cost what typing must not.
 export function lineCount(tab) {
+  if (tab.mode === "edit" && Number.isInteger(tab.editLines)) return tab.editLines;
   const text = tab.editorText ?? tab.content ?? "";
   return String(text).split("\n").length;
 }

@@ -3,7 +3,7 @@
 // that mode. A factory builds its elements into the body it is given and
 // answers an object with destroy() and optionally key(), focusTarget(),
 // docEl() (the element find searches; without it the user is sent to the
-// document's own search), textArea() (the editor's) and beforeFind().
+// document's own search), editText() (the editor's text box) and beforeFind().
 
 export function createViewRegistry() {
   const table = new Map();

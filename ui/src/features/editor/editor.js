@@ -16,11 +16,12 @@ import {
   newFilePath,
   newFileContent,
   recoveredPatch,
-  indentEdit,
 } from "../../core/editing.js";
+import { createTextBox } from "./textbox.js";
 
 const PREVIEW_DELAY = 350;
 const KEEP_DELAY = 2000;
+const SYNC_DELAY = 150;
 const EDITABLE_KINDS = ["md", "text", "html"];
 
 export function installEditor({ store, settings, commands, views }) {
@@ -29,15 +30,22 @@ export function installEditor({ store, settings, commands, views }) {
   const bars = new Map(); // id -> the changed-on-disk bar
   const keepers = new Map(); // id -> debounced hand-over of unsaved text
 
-  // The editor: a text area, and for Markdown the live preview beside it.
+  const boxes = new Map(); // id -> the text box of its editor
+
+  // The store's editorText follows the text box a moment after typing
+  // stops, not per keystroke: joining a large text is the cost that grows
+  // with its size. Whatever reads it at once (save, reload, leaving the
+  // editor, printing) brings it up to date first.
+  function flushText(id) {
+    const box = boxes.get(id);
+    if (box) box.flush();
+  }
+
+  // The editor: the text box, and for Markdown the live preview beside it.
   function editorView(doc, body) {
     const id = doc.id;
     const md = doc.kind === "md";
     const wrap = h("div", md ? "editor" : "editor single");
-    const ta = document.createElement("textarea");
-    ta.spellcheck = false;
-    ta.value = doc.editorText ?? doc.content ?? "";
-    wrap.append(ta);
     let previewEl = null;
     let docEl = null;
     let alive = true;
@@ -46,7 +54,7 @@ export function installEditor({ store, settings, commands, views }) {
       const latest = previews.begin(id);
       const top = previewEl.scrollTop;
       const now = store.get(id);
-      callHost("lkRender", ta.value, now ? now.path : doc.path).then(
+      callHost("lkRender", box.text(), now ? now.path : doc.path).then(
         (html) => {
           if (!alive || !latest()) return;
           docEl.innerHTML = typeof html === "string" ? html : "";
@@ -57,6 +65,26 @@ export function installEditor({ store, settings, commands, views }) {
         },
       );
     };
+    const schedulePreview = debounce(() => render(true), PREVIEW_DELAY);
+    const syncLater = debounce(() => sync(), SYNC_DELAY);
+    const box = createTextBox(wrap, {
+      text: doc.editorText ?? doc.content ?? "",
+      saved: doc.content ?? "",
+      onChange: () => {
+        if (!store.get(id)) return;
+        store.update(id, { dirty: box.dirty(), editLines: box.lines() });
+        syncLater();
+        if (md) schedulePreview();
+      },
+    });
+    function sync() {
+      syncLater.cancel();
+      const now = store.get(id);
+      if (alive && now && now.mode === "edit") store.update(id, { editorText: box.text(), dirty: box.dirty() });
+    }
+    const entry = { flush: sync, ...box };
+    boxes.set(id, entry);
+    store.update(id, { editLines: box.lines() }, { quiet: true });
     if (md) {
       previewEl = h("div", "preview");
       docEl = h("article", "doc");
@@ -65,26 +93,19 @@ export function installEditor({ store, settings, commands, views }) {
       if (doc.dirty) render(false);
       else docEl.innerHTML = doc.html || "";
     }
-    const schedulePreview = debounce(() => render(true), PREVIEW_DELAY);
-    ta.addEventListener("input", () => {
-      const now = store.get(id);
-      if (!now) return;
-      store.update(id, { editorText: ta.value, dirty: isDirty(ta.value, now.content) });
-      if (md) schedulePreview();
-    });
-    ta.addEventListener("keydown", (e) => {
-      if (e.key !== "Tab" && !(e.key === "Unidentified" && e.code === "Tab")) return;
-      if (e.ctrlKey || e.altKey || e.metaKey) return;
-      e.preventDefault();
-      const edit = indentEdit(ta.value, ta.selectionStart, ta.selectionEnd);
-      ta.value = edit.value;
-      ta.selectionStart = ta.selectionEnd = edit.caret;
-      ta.dispatchEvent(new Event("input"));
-    });
-    // A reload or save of a clean document brings the disk's text in.
+    // A save, a reload or "Reload and lose my edits" brings a new saved
+    // text; a clean document shows it.
     const off = store.on("changed", ({ doc: now, keys }) => {
       if (now.id !== id || now.mode !== "edit") return;
-      if (!now.dirty && keys.includes("content") && ta.value !== (now.content ?? "")) ta.value = now.content ?? "";
+      if (keys.includes("content") || keys.includes("editorText")) {
+        const shown = now.editorText ?? now.content ?? "";
+        if (!now.dirty && shown !== box.text()) {
+          box.setText(now.content ?? "");
+          store.update(id, { editLines: box.lines(), editorText: box.text() });
+        } else if (keys.includes("content")) {
+          box.markSaved(now.content ?? "");
+        }
+      }
       if (docEl && keys.includes("html") && !now.dirty) {
         const top = previewEl.scrollTop;
         docEl.innerHTML = now.html || "";
@@ -93,17 +114,21 @@ export function installEditor({ store, settings, commands, views }) {
     });
     body.append(wrap);
     requestAnimationFrame(() => {
-      if (alive) ta.focus({ preventScroll: true });
+      if (alive) box.focus();
     });
     return {
       destroy() {
+        syncLater.flush();
         alive = false;
         schedulePreview.cancel();
+        syncLater.cancel();
         previews.drop(id);
+        if (boxes.get(id) === entry) boxes.delete(id);
         off();
+        box.destroy();
       },
-      focusTarget: () => ta,
-      textArea: () => ta,
+      focusTarget: () => box.content,
+      editText: () => entry,
     };
   }
   for (const kind of EDITABLE_KINDS) views.register(kind, "edit", editorView);
@@ -179,6 +204,7 @@ export function installEditor({ store, settings, commands, views }) {
 
   function applySaved(id, text, file, savedAs) {
     hideChanged(id);
+    flushText(id);
     const now = store.get(id);
     const patch = { ...savedPatch(text, file, savedAs), ...afterSave(text, now ? now.editorText : text) };
     return store.update(id, patch);
@@ -186,6 +212,10 @@ export function installEditor({ store, settings, commands, views }) {
 
   async function save(doc, force) {
     if (!doc || !doc.editable) return;
+    if (!force) {
+      flushText(doc.id);
+      doc = store.get(doc.id);
+    }
     const text = doc.editorText ?? doc.content ?? "";
     if (!doc.dirty && !force) {
       toast("No changes to save");
@@ -219,6 +249,7 @@ export function installEditor({ store, settings, commands, views }) {
       return;
     }
     if (!chosen) return;
+    flushText(doc.id);
     const now = store.get(doc.id);
     if (!now) return;
     const text = now.editorText ?? now.content ?? "";
@@ -271,8 +302,9 @@ export function installEditor({ store, settings, commands, views }) {
       if (latest() && store.get(doc.id)) toast("Reload failed: " + errText(e), true);
       return false;
     }
+    if (!latest() || !store.get(doc.id)) return false;
+    flushText(doc.id);
     const now = store.get(doc.id);
-    if (!latest() || !now) return false;
     hideChanged(doc.id);
     // the view is built anew at the position it had
     const body = document.querySelector('#content .pane[data-id="' + doc.id + '"] .body');
@@ -325,6 +357,7 @@ export function installEditor({ store, settings, commands, views }) {
     const doc = store.get(id);
     if (!doc || doc.mode !== "edit") return;
     commands.run("close-find");
+    flushText(id);
     store.update(id, { mode: "view" });
     const pane = document.querySelector('#content .pane[data-id="' + id + '"] .body');
     if (pane) pane.focus({ preventScroll: true });
@@ -346,5 +379,18 @@ export function installEditor({ store, settings, commands, views }) {
       return !!doc && doc.mode === "edit";
     },
   });
-  return { pollChanges };
+  // The active editor's text and selection for automation (tests and
+  // benchmarks), so that none of them reaches into the text box's insides.
+  const activeBox = () => {
+    const doc = store.active();
+    return doc && doc.mode === "edit" ? boxes.get(doc.id) || null : null;
+  };
+  const automation = {
+    value: () => activeBox()?.text() ?? null,
+    setValue: (s) => activeBox()?.replace(s),
+    selection: () => activeBox()?.selection() ?? null,
+    select: (a, b = a) => activeBox()?.select(a, b),
+    focused: () => !!activeBox()?.content.contains(document.activeElement),
+  };
+  return { pollChanges, automation };
 }

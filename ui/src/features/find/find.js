@@ -7,7 +7,6 @@ import { h, button } from "../../ui/dom.js";
 import {
   countOcc,
   stepRange,
-  lineScrollTop,
   wrapIndex,
   ofLabel,
   foundLabel,
@@ -31,8 +30,8 @@ export function installFind({ store, commands }, { viewOf }) {
     const view = viewOf(doc.id);
     if (!view) return null;
     if (doc.mode === "edit") {
-      const ta = typeof view.textArea === "function" ? view.textArea() : null;
-      return ta ? { edit: ta } : null;
+      const ed = typeof view.editText === "function" ? view.editText() : null;
+      return ed ? { edit: ed } : null;
     }
     const el = typeof view.docEl === "function" ? view.docEl() : null;
     return el ? { el } : null;
@@ -102,10 +101,10 @@ export function installFind({ store, commands }, { viewOf }) {
     }
     const t = target(doc);
     if (t && t.edit) {
-      const n = countOcc(t.edit.value, f.q);
+      const n = countOcc(t.edit.text(), f.q);
       f.cnt.textContent = foundLabel(n);
       if (n > 0) {
-        t.edit.setSelectionRange(0, 0);
+        t.edit.select(0, 0);
         stepFind(doc, 1);
         f.inp.focus();
       }
@@ -143,13 +142,10 @@ export function installFind({ store, commands }, { viewOf }) {
     if (doc.mode === "edit") {
       const t = target(doc);
       if (!t || !t.edit) return;
-      const ta = t.edit;
-      const r = stepRange(ta.value, f.q, ta.selectionStart, ta.selectionEnd, step);
-      if (!r) return;
-      ta.focus({ preventScroll: true });
-      ta.setSelectionRange(r[0], r[1]);
-      const lh = parseFloat(getComputedStyle(ta).lineHeight);
-      ta.scrollTop = lineScrollTop(ta.value, r[0], lh, ta.clientHeight);
+      const ed = t.edit;
+      const [start, end] = ed.selection();
+      const r = stepRange(ed.text(), f.q, start, end, step);
+      if (r) ed.select(r[0], r[1]);
       return;
     }
     if (f.marks.length) makeCurrent(f, wrapIndex(f.i, step, f.marks.length));

@@ -5,6 +5,9 @@
 import { occurrences, MARK_CAP } from "../../core/find.js";
 
 const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
+// text never searched: scripts, styles and the editor's own lines (asked only
+// of nodes that hold a match, so the ancestor walk stays rare)
+const skipped = (parent) => !!parent && (SKIP.has(parent.nodeName) || !!(parent.closest && parent.closest(".cm-editor")));
 export const ALL = "fm";
 export const CURRENT = "fm-cur";
 
@@ -48,7 +51,7 @@ export function markText(root, query, ranges, cap = MARK_CAP) {
     const text = node.data;
     const low = text.toLowerCase();
     let j = low.indexOf(q);
-    if (j === -1 || (node.parentNode && SKIP.has(node.parentNode.nodeName))) continue;
+    if (j === -1 || skipped(node.parentNode)) continue;
     if (low.length !== text.length) {
       // lower-casing moved positions: the careful mapping
       for (const [start, end] of occurrences(text, q, cap - ranges.length)) add(node, start, end);

@@ -5,7 +5,8 @@ import { toast } from "../../ui/toast.js";
 export function wireGuards() {
   document.addEventListener("contextmenu", (e) => {
     const t = e.target;
-    if (t instanceof Element && t.closest("textarea, input")) return;
+    // the editor is a CodeMirror box, not a textarea
+    if (t instanceof Element && t.closest("textarea, input, .cm-editor")) return;
     const sel = window.getSelection();
     if (sel && !sel.isCollapsed && sel.toString() !== "") return;
     e.preventDefault();

@@ -1,10 +1,10 @@
-// Printing the active document. The print rules hide the editor's text area
+// Printing the active document. The print rules hide the editor's text box
 // so a Markdown document prints its preview; a text or HTML document in edit
 // mode has no preview, so a hidden copy of its edited text stands in for it
 // on paper.
 import { byId, h } from "../../ui/dom.js";
 
-export function installPrint({ store }) {
+export function installPrint({ store, commands }) {
   let copy = null;
   const drop = () => {
     if (copy) copy.remove();
@@ -16,22 +16,19 @@ export function installPrint({ store }) {
     if (!doc || doc.mode !== "edit") return;
     const pane = byId("content").querySelector(`.pane[data-id="${doc.id}"]`);
     const editor = pane && pane.querySelector(".editor.single");
-    const ta = editor && editor.querySelector("textarea");
-    if (!ta) return;
-    copy = h("pre", "printcopy", ta.value);
+    const view = editor && commands.run("view-of", doc.id);
+    const ed = view && typeof view.editText === "function" ? view.editText() : null;
+    if (!ed) return;
+    copy = h("pre", "printcopy", ed.text());
     editor.after(copy);
   };
   // A print the host starts may not announce itself to the page, so the copy
-  // also follows typing, a moment after it stops.
-  let timer = 0;
-  byId("content").addEventListener("input", (e) => {
-    if (!(e.target instanceof HTMLTextAreaElement) || !e.target.closest(".editor.single")) return;
-    clearTimeout(timer);
-    timer = setTimeout(prepare, 300);
-  });
+  // also follows typing, once the edited text reaches the record a moment
+  // after typing stops.
   store.on("activated", prepare);
-  store.on("changed", ({ keys }) => {
+  store.on("changed", ({ doc, keys }) => {
     if (keys.includes("mode")) requestAnimationFrame(prepare);
+    else if (keys.includes("editorText") && doc.id === store.activeId && doc.mode === "edit") prepare();
   });
   window.addEventListener("beforeprint", prepare);
   return { prepare };
