@@ -200,6 +200,23 @@ describe("editing, more", () => {
     await app.quit();
   });
 
+  it("keeps the browser's own context menu (cut, copy, paste) in the editor and nowhere else without a selection", async () => {
+    const doc = home.file("menu.md", "# Menu\n\nsome text\n");
+    app = await launch(home, { args: [doc] });
+    await app.until(`!!document.querySelector(".pane.active .doc h1")`, "the document");
+    // the page cancels the menu it does not want; whether it did is the event's defaultPrevented
+    const menuCancelled = (selector) =>
+      app.run(`const e = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+        window.getSelection().removeAllRanges();
+        document.querySelector(arguments[0]).dispatchEvent(e);
+        return e.defaultPrevented`, selector);
+    assert.equal(await menuCancelled(".pane.active .doc h1"), true, "the rendered document");
+    await app.press("e", Key.CONTROL);
+    await app.until(`!!document.querySelector(".pane.active .cm-content .cm-line")`, "the editor");
+    assert.equal(await menuCancelled(".pane.active .cm-content .cm-line"), false, "a line of the editor");
+    await app.quit();
+  });
+
   it("F5 on a tab with unsaved edits keeps them and takes the disk's time, so the next save asks nothing", async () => {
     const doc = home.file("f5.md", "# Mine\n");
     app = await launch(home, { args: [doc] });
