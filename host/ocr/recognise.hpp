@@ -9,11 +9,12 @@
 namespace fq::ocr {
 
 // The longest side the engine is given; larger pictures are reduced first.
-// Measured with Tesseract 5.3 on one thread: a 4K screenshot of 15 px text
-// reads every line at 3072 px in 6.2 s (11.0 s at full size), but turns to
-// garbage at 2048 px; a 6000 x 4000 photo of a sign reads the same at 3072 px
-// in 4.8 s as at full size in 8.7 s. Screens up to 1440p keep their size.
-inline constexpr int kEngineLimit = 3072;
+// Measured with Tesseract 5.3 on one thread: a real 3840 x 2160 screenshot
+// of the program's own window (13.5 px text) gave 69 lines at full size in
+// 7.4 s but 38 at 3072 px in 5.0 s, so 4K screens keep their size; an
+// 18-megapixel camera photo takes 2.7 s at 4096 px (3.9 s at full size).
+// Photos of signs read the same reduced as at full size.
+inline constexpr int kEngineLimit = 4096;
 
 inline constexpr const char* kNoLanguage =
     "No OCR language is installed. Install Tesseract language data for your language "
