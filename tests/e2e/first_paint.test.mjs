@@ -35,19 +35,25 @@ describe("first paint", () => {
   const welcomeShown = `(() => { const w = document.getElementById("welcome");
     return !!w && w.offsetParent !== null && getComputedStyle(w).visibility !== "hidden"; })()`;
 
-  it("never shows the welcome screen while the start sequence opens documents", async () => {
+  it("never shows the welcome screen while the start sequence opens documents, nor the tree before the document", async () => {
     // Loading the page again runs the start sequence with the same file.
     await app.run("location.reload()");
     const seen = [];
     for (;;) {
       const s = await app.run(`return { welcome: ${welcomeShown}, ready: document.body.dataset.ready === "1",
-        tabs: document.querySelectorAll("#tabbar .tab").length }`);
+        tabs: document.querySelectorAll("#tabbar .tab").length,
+        doc: !!document.querySelector(".pane.active h1"), tree: document.querySelectorAll("#tree .row").length }`);
       seen.push(s);
       if (s.ready) break;
     }
     assert.ok(seen.every((s) => !s.welcome), JSON.stringify(seen));
+    assert.ok(seen.every((s) => s.doc || !s.tree), "the tree waits for the document: " + JSON.stringify(seen));
     assert.equal(seen[seen.length - 1].tabs, 1);
     assert.ok(await app.run(`return !!document.querySelector(".pane.active h1")`), "the document is shown");
+    // once ready, the tree lists the document's folder with its row marked
+    const tree = await app.run(`return { name: document.getElementById("folderName").textContent,
+      active: (document.querySelector("#tree .row.active") || {}).dataset?.path || "" }`);
+    assert.deepEqual(tree, { name: "notes", active: p.md });
   });
 
   it("shows the welcome screen once nothing is left to open", async () => {

@@ -124,9 +124,6 @@ function started() {
   document.body.classList.remove("starting");
 }
 
-// Settles once the frame with what the page holds now has been drawn.
-const afterPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-
 async function init() {
   // the start's questions travel together; each answer is used in order
   const typesLoaded = loadTypes().catch(() => fillCatalogue(null));
@@ -161,8 +158,9 @@ async function init() {
   if (!plan.files.length) started();
   if (plan.recovery) reportRecovery();
   if (plan.files.length) {
-    // The sidebar's tree waits for the documents' first paint; its listing
-    // is asked for now, beside the documents' loads.
+    // The sidebar's tree waits for the documents, then goes into the frame
+    // that first shows them: drawn after them, it was the last change of the
+    // screen a second later. Its listing is asked for now, beside their loads.
     folder.holdListing(plan.folder);
     folder.listEarly(plan.folder || sidebarFolderOf(plan.files));
   } else if (plan.folder) {
@@ -175,10 +173,7 @@ async function init() {
   const index = startActiveIndex(store.docs.length, plan.fromArgs, plan.active);
   store.activate(index >= 0 ? store.docs[index].id : null);
   started();
-  if (plan.files.length) {
-    await afterPaint();
-    await folder.releaseListing();
-  }
+  if (plan.files.length) await folder.releaseListing();
 
   await queue.start();
 
