@@ -159,7 +159,10 @@ async function runOnce(label, argv, setup) {
   const t0 = Date.now();
   const child = spawn("dbus-run-session", ["--", ...argv], { env: homeEnv(home), stdio: "ignore", detached: true });
   const out = await watched;
-  const changes = [...out.matchAll(/^change (\d+)/gm)].map((m) => Number(m[1]));
+  const found = [...out.matchAll(/^change (\d+) (\d+)/gm)].map((m) => [Number(m[1]), Number(m[2])]);
+  const changes = found.map(([t]) => t);
+  // the last changes as "ms:pixels", to tell what they were without the frames
+  const tail = found.slice(-3).map(([t, px]) => `${t - t0}:${px}`).join(" ");
   const mem = memory(child.pid);
   try {
     process.kill(-child.pid, "SIGTERM");
@@ -171,7 +174,7 @@ async function runOnce(label, argv, setup) {
   await sleep(300);
   rmSync(home, { recursive: true, force: true });
   if (!changes.length) return { first: NaN, shown: NaN, ...mem };
-  return { first: changes[0] - t0, shown: changes[changes.length - 1] - t0, ...mem, frameDir };
+  return { first: changes[0] - t0, shown: changes[changes.length - 1] - t0, ...mem, frameDir, tail };
 }
 
 function restoreTabs(paths) {
@@ -234,7 +237,7 @@ for (const kind of wanted) {
       loads.push(loadavg()[0]);
       const res = await runOnce(`${kind}-${label}`, argv, setup);
       results[i].push(res);
-      console.error(`${kind} round ${r + 1} ${label}: first change ${res.first} ms, shown ${res.shown} ms, USS ${(res.uss / 1024).toFixed(0)} MiB [${res.each.join(", ")}]${res.frameDir ? " frames " + res.frameDir : ""}`);
+      console.error(`${kind} round ${r + 1} ${label}: first change ${res.first} ms, shown ${res.shown} ms, USS ${(res.uss / 1024).toFixed(0)} MiB [${res.each.join(", ")}], last changes (ms:pixels) ${res.tail || "-"}${res.frameDir ? " frames " + res.frameDir : ""}`);
     }
   }
   const ours = results[0];

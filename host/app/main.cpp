@@ -112,6 +112,33 @@ int main(int argc, char** argv) {
     // Static: threads of the update check report through it until the process ends.
     static PlatformWindowServices window(view);
     app.window = &window;
+
+    // The page's navigation starts the web and network processes, the
+    // longest step of a start: it goes first, and the rest of the window's
+    // set-up runs while they start. Nothing reaches the page's calls before
+    // the main loop runs, so what they use only has to be ready by then.
+    static const HostFunctions functions = makeHostFunctions(app);
+    // Long calls run on the pool; it ends before the bridge its replies go through.
+    WorkerPool pool(3);
+    Bridge pageCalls(functions, &pool);
+    auto carry = [&pageCalls](std::string_view message, AnswerFn answer) {
+        return pageCalls.receive(message, [answer = std::move(answer)](Answer a) {
+            if (a) {
+                answer(true, std::move(*a));
+            } else {
+                answer(false, a.error());
+            }
+        });
+    };
+    if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
+    // Without a key the PDF view falls back to the engine's own viewer.
+    if (auto key = newPdfKey()) {
+        app.pdfBase = pdfPageBase(*key);
+        servePdfPages(view, pool, app.pdfs, *key);
+    }
+    traceMark("page requested");
+    view.navigate(options.pageURL);
+
     OcrJobs ocrJobs(ocrWorkerBeside(app.exe), [&window](int64_t id, std::string record) {
         window.callPage(ocrDoneScript(id, record));
     });
@@ -174,28 +201,7 @@ int main(int argc, char** argv) {
         view.quit();
     });
 
-    static const HostFunctions functions = makeHostFunctions(app);
-    // Long calls run on the pool; it ends before the bridge its replies go through.
-    WorkerPool pool(3);
-    Bridge pageCalls(functions, &pool);
-    auto carry = [&pageCalls](std::string_view message, AnswerFn answer) {
-        return pageCalls.receive(message, [answer = std::move(answer)](Answer a) {
-            if (a) {
-                answer(true, std::move(*a));
-            } else {
-                answer(false, a.error());
-            }
-        });
-    };
-    if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
-    // Without a key the PDF view falls back to the engine's own viewer.
-    if (auto key = newPdfKey()) {
-        app.pdfBase = pdfPageBase(*key);
-        servePdfPages(view, pool, app.pdfs, *key);
-    }
     startUpdateCheck(app, &window);
-    traceMark("page requested");
-    view.navigate(options.pageURL);
     view.run();
     savePlacement();
     pool.shutdown();

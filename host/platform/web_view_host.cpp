@@ -61,6 +61,11 @@ struct WebViewHost::Impl {
             webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
         webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
         webkit_uri_scheme_response_set_content_type(response.get(), answer.type.c_str());
+        // Every address is drawn for one view at one size: the engine's memory
+        // cache would only hold decoded pages that left the view.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
         webkit_uri_scheme_request_finish_with_response(request, response.get());
     }
 

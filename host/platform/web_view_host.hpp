@@ -56,6 +56,7 @@ public:
     // Serves the addresses of scheme (one of the options' schemes) to this
     // window's view with handler; requests of other views and other methods
     // than GET are refused (403, 405), and so is everything before this call.
+    // Answers are marked not to be stored (Cache-Control: no-store).
     void serveScheme(const std::string& scheme, SchemeHandler handler);
     void navigate(const std::string& url);
     // Evaluates script in the page without reading its result; window thread only.

@@ -1,6 +1,7 @@
 // What a user sees on the way to a document: no welcome screen while the
 // start sequence opens one, and a large picture drawn first from a copy the
-// host decoded at the stage's size, then from the file itself.
+// host decoded at the stage's size, then from the file itself, with a
+// thumbnail from a small copy.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -35,19 +36,25 @@ describe("first paint", () => {
   const welcomeShown = `(() => { const w = document.getElementById("welcome");
     return !!w && w.offsetParent !== null && getComputedStyle(w).visibility !== "hidden"; })()`;
 
-  it("never shows the welcome screen while the start sequence opens documents", async () => {
+  it("never shows the welcome screen while the start sequence opens documents, nor the tree before the document", async () => {
     // Loading the page again runs the start sequence with the same file.
     await app.run("location.reload()");
     const seen = [];
     for (;;) {
       const s = await app.run(`return { welcome: ${welcomeShown}, ready: document.body.dataset.ready === "1",
-        tabs: document.querySelectorAll("#tabbar .tab").length }`);
+        tabs: document.querySelectorAll("#tabbar .tab").length,
+        doc: !!document.querySelector(".pane.active h1"), tree: document.querySelectorAll("#tree .row").length }`);
       seen.push(s);
       if (s.ready) break;
     }
     assert.ok(seen.every((s) => !s.welcome), JSON.stringify(seen));
+    assert.ok(seen.every((s) => s.doc || !s.tree), "the tree waits for the document: " + JSON.stringify(seen));
     assert.equal(seen[seen.length - 1].tabs, 1);
     assert.ok(await app.run(`return !!document.querySelector(".pane.active h1")`), "the document is shown");
+    // once ready, the tree lists the document's folder with its row marked
+    const tree = await app.run(`return { name: document.getElementById("folderName").textContent,
+      active: (document.querySelector("#tree .row.active") || {}).dataset?.path || "" }`);
+    assert.deepEqual(tree, { name: "notes", active: p.md });
   });
 
   it("shows the welcome screen once nothing is left to open", async () => {
@@ -90,7 +97,18 @@ describe("first paint", () => {
       return [img.naturalWidth, img.naturalHeight];`, sources[0]);
     const dpr = await app.run("return window.devicePixelRatio || 1");
     assert.ok(copy[0] <= Math.max(v.stageW, 320) * dpr + 1 && copy[1] <= Math.max(v.stageH, 240) * dpr + 1, JSON.stringify(copy));
+    // its thumbnail is a small copy too, never the whole picture decoded again
+    const thumb = await currentThumb();
+    assert.match(thumb.src, /^data:image\/jpeg;base64,/);
+    assert.ok(Math.max(thumb.w, thumb.h) <= 256 && Math.min(thumb.w, thumb.h) > 0, JSON.stringify(thumb));
   });
+
+  const currentThumb = async () => {
+    await until(`(() => { const t = document.querySelector(".pane.active .thumb.cur img");
+      return !!t && !!t.getAttribute("src") && t.complete && t.naturalWidth > 0; })()`, "the current picture's thumbnail");
+    return app.run(`const t = document.querySelector(".pane.active .thumb.cur img");
+      return { src: t.getAttribute("src").slice(0, 40), w: t.naturalWidth, h: t.naturalHeight }`);
+  };
 
   it("draws a small picture from the file alone", async () => {
     await watchSources();
@@ -99,6 +117,7 @@ describe("first paint", () => {
       return !!img && img.complete && img.naturalWidth === 400; })()`, "the small picture");
     const sources = await app.run("return window.__sources");
     assert.ok(sources.length >= 1 && sources.every((s) => s.startsWith("file://")), JSON.stringify(sources));
+    assert.match((await currentThumb()).src, /^file:\/\//);
   });
 
   it("answers the stand-in's errors as text", async () => {

@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startPlan, RECOVERY_HASH, RECOVERY_MESSAGE } from "../../ui/src/core/start.js";
+import { startPlan, sidebarFolderOf, RECOVERY_HASH, RECOVERY_MESSAGE } from "../../ui/src/core/start.js";
 import { mergeState } from "../../ui/src/core/state.js";
 
 const stored = mergeState({ tabs: ["/s/one.md", "/s/two.md"], active: 1, folder: "/s" });
@@ -29,4 +29,16 @@ test("a recovery start ignores the command line's files and folder and restores 
   assert.equal(startPlan(args, mergeState({}), "#crashed").folder, "");
   for (const hash of ["", "#", "#crashed2", "#Crashed"]) assert.equal(startPlan(args, stored, hash).recovery, false, hash);
   assert.equal(RECOVERY_MESSAGE, "The page stopped unexpectedly and was reloaded.");
+});
+
+test("the folder listed early on a start without one is the last opened document's", () => {
+  const cases = [
+    [["/a/one.md", "/b/two.md"], "/b"],
+    [["/top.md"], "/"],
+    [["C:\\docs\\x.md"], "C:\\docs"],
+    [[], ""],
+    [null, ""],
+    [["/a/one.md", 7], ""],
+  ];
+  for (const [files, want] of cases) assert.equal(sidebarFolderOf(files), want, JSON.stringify(files));
 });

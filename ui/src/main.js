@@ -19,7 +19,7 @@ import { createViewRegistry } from "./core/views.js";
 import { fillCatalogue } from "./core/catalogue.js";
 import { createOpenQueue } from "./core/opener.js";
 import { startActiveIndex } from "./core/tablogic.js";
-import { startPlan, RECOVERY_MESSAGE } from "./core/start.js";
+import { startPlan, sidebarFolderOf, RECOVERY_MESSAGE } from "./core/start.js";
 import { installTheme } from "./features/theme/theme.js";
 import { installSidebar } from "./features/sidebar/sidebar.js";
 import { installTypes, loadTypes } from "./features/types/types.js";
@@ -158,7 +158,15 @@ async function init() {
   const plan = startPlan(args, remembered, location.hash);
   if (!plan.files.length) started();
   if (plan.recovery) reportRecovery();
-  if (plan.folder) await folder.setFolder(plan.folder);
+  if (plan.files.length) {
+    // The sidebar's tree waits for the documents, then goes into the frame
+    // that first shows them: drawn after them, it was the last change of the
+    // screen a second later. Its listing is asked for now, beside their loads.
+    folder.holdListing(plan.folder);
+    folder.listEarly(plan.folder || sidebarFolderOf(plan.files));
+  } else if (plan.folder) {
+    await folder.setFolder(plan.folder);
+  }
 
   for (const path of plan.files) {
     await commands.run("open-path", path, { activate: false, quiet: !plan.fromArgs });
@@ -166,6 +174,7 @@ async function init() {
   const index = startActiveIndex(store.docs.length, plan.fromArgs, plan.active);
   store.activate(index >= 0 ? store.docs[index].id : null);
   started();
+  if (plan.files.length) await folder.releaseListing();
 
   await queue.start();
 

@@ -3,6 +3,7 @@
 // folder were opened in the first life, so the stored tabs and folder come
 // back instead, as on a start without arguments.
 import { storedTabPaths } from "./state.js";
+import { dirOf } from "./paths.js";
 
 export const RECOVERY_HASH = "#crashed";
 export const RECOVERY_MESSAGE = "The page stopped unexpectedly and was reloaded.";
@@ -23,4 +24,11 @@ export function startPlan(args, state, hash) {
     types: a.types === true,
     active: state.active,
   };
+}
+
+// The folder the sidebar lists after a start without one: the last opened
+// document's, as each opened document replaces the one before.
+export function sidebarFolderOf(files) {
+  const last = Array.isArray(files) && files.length ? files[files.length - 1] : "";
+  return typeof last === "string" && last ? dirOf(last) : "";
 }

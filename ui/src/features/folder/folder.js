@@ -27,11 +27,47 @@ export function installFolder({ store, settings, commands }) {
     el.title = folder;
   }
 
+  // While the start sequence opens documents the tree waits for their first
+  // paint (held: the folder to list then, and whether the start named it, so
+  // opened documents do not replace it); a listing asked for early is kept
+  // for it (early: { key, answer }).
+  let held = null;
+  let early = null;
+  const listingKey = (dir) => treeKey(dir) + "\n" + !!settings.state.allFiles;
+
+  function listed(dir) {
+    if (early && early.key === listingKey(dir)) {
+      const { answer } = early;
+      early = null;
+      return answer;
+    }
+    return callHost("lkList", dir, !!settings.state.allFiles);
+  }
+
+  function holdListing(dir) {
+    held = { dir: dir || "", named: !!dir };
+  }
+
+  // Asks for dir's listing now, for the tree shown after the hold.
+  function listEarly(dir) {
+    if (!dir) return;
+    const answer = callHost("lkList", dir, !!settings.state.allFiles);
+    answer.catch(() => {}); // an error shows when the tree takes it
+    early = { key: listingKey(dir), answer };
+  }
+
+  async function releaseListing() {
+    const wanted = held;
+    held = null;
+    if (wanted && wanted.dir) await setFolder(wanted.dir);
+    early = null;
+  }
+
   async function loadDir(t, dir, list) {
     const isLatest = latest.begin(list);
     let listing;
     try {
-      listing = await callHost("lkList", dir, !!settings.state.allFiles);
+      listing = await listed(dir);
     } catch (e) {
       if (isLatest()) list.replaceChildren(h("li", "empty", errText(e)));
       return null;
@@ -66,6 +102,10 @@ export function installFolder({ store, settings, commands }) {
 
   async function setFolder(dir) {
     if (!dir) return;
+    if (held) {
+      held.dir = dir;
+      return;
+    }
     const isLatest = latest.begin("folder");
     const t = { root: h("ul"), nodes: new Map() };
     tree = t;
@@ -148,7 +188,7 @@ export function installFolder({ store, settings, commands }) {
   }
 
   store.on("opened", ({ doc }) => {
-    if (!settings.state.folder) setFolder(doc.dir);
+    if (!settings.state.folder && !(held && held.named)) setFolder(doc.dir);
   });
   store.on("activated", ({ doc }) => {
     if (doc) revealInTree(doc.path);
@@ -166,5 +206,5 @@ export function installFolder({ store, settings, commands }) {
   commands.register("use-document-folder", useDocumentFolder);
   commands.register("set-folder", setFolder);
   commands.register("refresh-dir", refreshDir);
-  return { setFolder, showFolderName };
+  return { setFolder, showFolderName, holdListing, listEarly, releaseListing };
 }

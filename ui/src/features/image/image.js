@@ -17,8 +17,23 @@ import {
   stepTarget, positionText, dimensionsText, nextRotation,
 } from "../../core/picturelayout.js";
 
-// Pictures from this size on show through a host-decoded stand-in first.
+// Pictures from this size on show through a host-decoded stand-in first,
+// and their thumbnails come from a small host-decoded copy.
 const STAND_IN_BYTES = 1.5 * 1024 * 1024;
+// The thumbnail copy's box: a thumbnail is about 90 px square, cropped to fill.
+const THUMB_BOX = 256;
+
+// A small copy of a large picture for its thumbnail, or null: the engine
+// would decode the whole picture (seconds for a camera's photo) to draw it.
+async function thumbCopy(path) {
+  try {
+    const copy = await callHost("lkPicturePreview", path, THUMB_BOX, THUMB_BOX);
+    if (copy && !copy.full && typeof copy.url === "string") return copy.url;
+  } catch {
+    // the file itself, as for small pictures
+  }
+  return null;
+}
 
 // ocr: { analyzeImage(view), renderOcr(view) } from the ocr feature.
 export function installImage({ store, views, commands }, { ocr }) {
@@ -168,15 +183,16 @@ export function installImage({ store, views, commands }, { ocr }) {
       pumping = true;
       while (queue.length && st.els === e && e.thumbWatch === watch) {
         const img = queue.shift();
+        const src = (img.dataset.large && (await thumbCopy(img.dataset.large))) || img.dataset.src;
         const shown = new Image();
         shown.decoding = "async";
-        shown.src = img.dataset.src;
+        shown.src = src;
         try {
           await shown.decode();
         } catch {
           // a picture the engine cannot show: the empty square stays
         }
-        img.src = img.dataset.src;
+        img.src = src;
       }
       pumping = false;
     };
@@ -199,6 +215,7 @@ export function installImage({ store, views, commands }, { ocr }) {
       img.decoding = "async";
       img.alt = entry.name;
       img.dataset.src = entry.url;
+      if (typeof entry.size === "number" && entry.size >= STAND_IN_BYTES && entry.path) img.dataset.large = entry.path;
       watch.observe(t);
       t.title = entry.size ? entry.name + " \u00b7 " + fmtSize(entry.size) : entry.name;
       t.append(img, h("span", "nm", entry.name));
@@ -313,7 +330,8 @@ export function installImage({ store, views, commands }, { ocr }) {
       st.nat = st.standIn ? { ...st.standIn } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
       layout(st);
       renderInfo(store.get(id) || doc, st);
-      if (!st.standIn) requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
+      // the stand-in counts: the thumbnails then come while the full picture decodes
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
     });
     img.addEventListener("error", () => {
       stage.replaceChildren(notice("This image could not be shown."));

@@ -17,7 +17,9 @@ import {
   anchorAt,
 } from "../../core/pdflayout.js";
 
-const KEEP_PICTURES = 10; // pictures kept beyond the near pages
+// Pictures kept beyond the near pages: a full-width page decodes to 10-15 MB,
+// so only a few, for scrolling back a little without waiting.
+const KEEP_PICTURES = 4;
 
 // The engine's own viewer: the fallback when the host serves no pictures.
 function frameView(doc, body) {
@@ -105,13 +107,17 @@ function pdfView(doc, body, { store }) {
     // The old picture stays, stretched, until the sharp one is decoded.
     const next = new Image();
     next.src = url;
+    // The helper lets its hold of the picture go either way, so a page
+    // dropped later is not kept decoded by it.
     next.decode().then(
       () => {
-        if (!alive || p.wantWidth !== width) return;
-        p.img.src = url;
-        p.shownWidth = width;
+        if (alive && p.wantWidth === width) {
+          p.img.src = url;
+          p.shownWidth = width;
+        }
+        next.removeAttribute("src");
       },
-      () => {},
+      () => next.removeAttribute("src"),
     );
   }
 
