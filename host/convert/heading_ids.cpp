@@ -1,5 +1,6 @@
 #include "convert/heading_ids.hpp"
 
+#include <charconv>
 #include <cstdint>
 
 namespace fq {
@@ -97,8 +98,10 @@ std::string HeadingIds::next(std::string_view sourceText) {
         // Already made from its base by a suffix: taken after all.
     }
     std::string candidate;
+    char digits[12];
     while (true) {
-        candidate.assign(id).append(1, '-').append(std::to_string(++entry.lastSuffix));
+        const auto end = std::to_chars(digits, digits + sizeof digits, ++entry.lastSuffix).ptr;
+        candidate.assign(id).append(1, '-').append(digits, end);
         if (!entry.suffixedElsewhere) return candidate;
         const auto found = ids_.find(candidate);
         if (found == ids_.end() || !found->second.taken) return candidate;

@@ -171,6 +171,11 @@ std::string renderMarkdown(std::string_view markdown, std::string_view folder) {
     // the folder; the cut then runs on the final text, since rewriting can
     // change how a tag reads (it drops quotes and spaces from addresses and
     // adds slashes).
+    // The tree goes before the copy is made, so the copy can take the memory
+    // the tree held instead of new pages (headings with ids make the text
+    // twice as long as without).
+    document.reset();
+    parser.reset();
     std::string html(rendered.get());
     rendered.reset();
     rewriteLocalLinksInPlace(html, folder);
