@@ -4,10 +4,8 @@
 // lays nothing out again, and clearing leaves every node as it was.
 import { occurrences, MARK_CAP } from "../../core/find.js";
 
+// text never searched: scripts, styles and the editor's own lines
 const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
-// text never searched: scripts, styles and the editor's own lines (asked only
-// of nodes that hold a match, so the ancestor walk stays rare)
-const skipped = (parent) => !!parent && (SKIP.has(parent.nodeName) || !!(parent.closest && parent.closest(".cm-editor")));
 export const ALL = "fm";
 export const CURRENT = "fm-cur";
 
@@ -46,12 +44,18 @@ export function markText(root, query, ranges, cap = MARK_CAP) {
   if (!q) return ranges;
   const add = (node, start, end) =>
     ranges.push(new StaticRange({ startContainer: node, startOffset: start, endContainer: node, endOffset: end }));
+  // editors are looked for once, so a document without one costs no ancestor walks
+  const editors = Array.from(root.querySelectorAll ? root.querySelectorAll(".cm-editor") : []);
+  const skipped = (node) => {
+    const parent = node.parentNode;
+    return !!parent && (SKIP.has(parent.nodeName) || (editors.length > 0 && editors.some((e) => e.contains(node))));
+  };
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node && ranges.length < cap; node = walker.nextNode()) {
     const text = node.data;
     const low = text.toLowerCase();
     let j = low.indexOf(q);
-    if (j === -1 || skipped(node.parentNode)) continue;
+    if (j === -1 || skipped(node)) continue;
     if (low.length !== text.length) {
       // lower-casing moved positions: the careful mapping
       for (const [start, end] of occurrences(text, q, cap - ranges.length)) add(node, start, end);
