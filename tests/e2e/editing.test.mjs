@@ -3,14 +3,11 @@
 // the parser cannot finish, and links handed to the desktop's handler.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
+import { readFileSync, readdirSync, existsSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until, typeAtEnd } from "./harness.mjs";
+import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until, typeAtEnd, tabState, changeOnDisk, recordingHandler } from "./harness.mjs";
 
-const tabState = (app) =>
-  app.run(`const b = document.querySelector("#tabbar .tab.active");
-           return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
 
 
 describe("editing", () => {
@@ -67,9 +64,7 @@ describe("editing", () => {
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
     await typeAtEnd(app, "mine");
-    writeFileSync(doc, "# Theirs\n");
-    const t = new Date(Date.now() + 5000);
-    utimesSync(doc, t, t);
+    changeOnDisk(doc, "# Theirs\n");
     await app.press("s", Key.CONTROL);
     await answerBox(app, "Escape");
     await sleep(500);
@@ -89,9 +84,7 @@ describe("editing", () => {
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
     await typeAtEnd(app, "mine");
-    writeFileSync(doc, "# Theirs\n");
-    const t = new Date(Date.now() + 5000);
-    utimesSync(doc, t, t);
+    changeOnDisk(doc, "# Theirs\n");
     await until(() => app.run(`return !!document.querySelector(".pane.active .changed")`), 5000, "the changed bar");
     const bar = await app.run(`const b = document.querySelector(".pane.active .changed");
       return [b.firstChild.textContent, Array.from(b.querySelectorAll("button")).map((x) => x.textContent)]`);
@@ -117,9 +110,7 @@ describe("editing", () => {
     app = await launch(home, { args: [doc] });
     await app.run(`document.querySelector(".pane.active .body").scrollTop = 1500`);
     await sleep(300);
-    writeFileSync(doc, "# Watched again\n\n" + lines + "\n");
-    const t = new Date(Date.now() + 5000);
-    utimesSync(doc, t, t);
+    changeOnDisk(doc, "# Watched again\n\n" + lines + "\n");
     const started = Date.now();
     // the poll runs every 2 s; the rest of the allowance is for a loaded machine
     await until(() => app.run(`return document.querySelector(".pane.active h1").textContent === "Watched again"`), 8000, "the reload");
@@ -155,22 +146,13 @@ describe("editing", () => {
   });
 
   it("hands a web link to the desktop's handler trimmed with its letter case, and refuses programs", async () => {
-    const apps = join(home.dataHome, "applications");
-    mkdirSync(apps, { recursive: true });
-    const record = join(home.root, "opened.txt");
-    const script = join(home.root, "record.sh");
-    writeFileSync(script, `#!/bin/sh\nprintf '%s' "$1" > '${record}'\n`, { mode: 0o755 });
-    writeFileSync(
-      join(apps, "fq-test-browser.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`,
-    );
-    writeFileSync(join(apps, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=fq-test-browser.desktop\n");
+    const record = recordingHandler(home, ["x-scheme-handler/https"]);
     app = await launch(home);
     const r = await app.call("lkOpenExternal", "  HTTPS://Example.COM/Path?Q=1  ");
     assert.deepEqual(r, { ok: true, value: true });
     await until(() => existsSync(record), 5000, "the handler's record");
     await sleep(200);
-    assert.equal(readFileSync(record, "utf8"), "HTTPS://Example.COM/Path?Q=1");
+    assert.equal(readFileSync(record, "utf8"), "HTTPS://Example.COM/Path?Q=1\n");
     const tool = home.file("tool.txt", "echo no");
     execFileSync("chmod", ["+x", tool]);
     assert.deepEqual(await app.call("lkOpenExternal", tool), {

@@ -4,39 +4,17 @@
 // desktop's file manager on the session bus or, without one, its folder.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync, existsSync, mkdirSync, utimesSync } from "node:fs";
+import { readFileSync, writeFileSync, existsSync } from "node:fs";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until, EDITOR, typeAtEnd } from "./harness.mjs";
+import { Home, launch, sleep, alive, Key, questionBox, answerBox, chooseInDialog, until, EDITOR, typeAtEnd, tabState, changeOnDisk, recordingHandler } from "./harness.mjs";
 
-const tabState = (app) =>
-  app.run(`const b = document.querySelector("#tabbar .tab.active");
-           return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
 
 const editorValue = (app) => app.run(`return window.lk.editor.value()`);
 
 
 const dialogShown = (title) =>
   spawnSync("xdotool", ["search", "--onlyvisible", "--name", title], { encoding: "utf8" }).stdout.trim() !== "";
-
-// A handler for the given MIME types in the home's own data folder that
-// writes its argument to a file, as the desktop's default for them.
-function recordingHandler(home, types) {
-  const apps = join(home.dataHome, "applications");
-  mkdirSync(apps, { recursive: true });
-  const record = join(home.root, "opened.txt");
-  const script = join(home.root, "record.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s' "$1" > '${record}'\n`, { mode: 0o755 });
-  writeFileSync(
-    join(apps, "fq-test-recorder.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %f\nMimeType=${types.join(";")};\n`,
-  );
-  writeFileSync(
-    join(apps, "mimeapps.list"),
-    "[Default Applications]\n" + types.map((t) => `${t}=fq-test-recorder.desktop`).join("\n") + "\n",
-  );
-  return record;
-}
 
 // A file manager on the home's session bus that records what it is asked to show.
 const FILE_MANAGER = `
@@ -222,9 +200,7 @@ describe("editing, more", () => {
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
     await typeAtEnd(app, "edited");
-    writeFileSync(doc, "# Theirs\n");
-    const t = new Date(Date.now() + 5000);
-    utimesSync(doc, t, t);
+    changeOnDisk(doc, "# Theirs\n");
     await app.press(Key.F5);
     await sleep(1500);
     assert.equal(await editorValue(app), "# Mine\nedited");
@@ -275,13 +251,13 @@ describe("editing, more", () => {
 
   it("without a file manager on the bus opens the document's folder with the desktop's handler", async () => {
     const doc = home.file("plain/shown.md", "# shown\n");
-    const record = recordingHandler(home, ["inode/directory"]);
+    const record = recordingHandler(home, ["inode/directory"], "%f");
     app = await launch(home, { args: [doc] });
     // the toolbar's button, as a user reaches it
     await app.run(`document.getElementById("btn-reveal").click()`);
     await until(() => existsSync(record), 8000, "the handler's record");
     await sleep(200);
-    assert.equal(readFileSync(record, "utf8"), join(home.docs, "plain"));
+    assert.equal(readFileSync(record, "utf8"), join(home.docs, "plain") + "\n");
     await app.quit();
   });
 });

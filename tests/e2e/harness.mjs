@@ -2,7 +2,7 @@
 // home, XDG folders, runtime folder and driver port, and leaves no process
 // and no folder behind.
 import { spawn, spawnSync, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, openSync, closeSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync, openSync, closeSync, utimesSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -26,6 +26,33 @@ export async function typeAtEnd(app, ...keys) {
   await app.until("window.lk.editor.value() !== null", "the editor");
   await app.run(`const ed = window.lk.editor; ed.select(ed.value().length);`);
   await (await app.driver.findElement({ css: EDITOR })).sendKeys(...keys);
+}
+
+// The active tab's name and unsaved mark, or null without a tab.
+export const tabState = (app) =>
+  app.run(`const b = document.querySelector("#tabbar .tab.active");
+           return b ? { name: b.querySelector(".nm").textContent, dirty: b.classList.contains("dirty") } : null;`);
+
+// The desktop's default handler for the given types, in the home's own data
+// folder: a script that appends each argument it is given as a line of a file.
+// Answers that file's path.
+export function recordingHandler(home, types, field = "%u") {
+  const record = join(home.root, "opened.txt");
+  const script = join(home.root, "record.sh");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 });
+  home.file(join(home.dataHome, "applications", "fq-test-recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} ${field}\nMimeType=${types.join(";")};\n`);
+  home.file(join(home.configHome, "mimeapps.list"),
+    "[Default Applications]\n" + types.map((t) => `${t}=fq-test-recorder.desktop`).join("\n") + "\n");
+  return record;
+}
+
+// Writes a file as another program would behind the window's back: its time
+// is set ahead, so the next look at the disk sees a change.
+export function changeOnDisk(path, text) {
+  writeFileSync(path, text);
+  const t = new Date(Date.now() + 5000);
+  utimesSync(path, t, t);
 }
 
 // FQ_E2E_TRACE=1 prints each step of a launch, to see where a run hangs.

@@ -3,10 +3,10 @@
 // the desktop's handler, refused and missing files, and the live preview.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync, existsSync, mkdirSync } from "node:fs";
+import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { Home, launch, sleep, Key, until } from "./harness.mjs";
+import { Home, launch, sleep, Key, until, recordingHandler } from "./harness.mjs";
 
 
 const filler = (n) => Array.from({ length: n }, (_, i) => `Paragraph ${i} of filler text to make the page tall.\n`).join("\n");
@@ -96,16 +96,7 @@ describe("links", () => {
   });
 
   it("hands a web link to the desktop's handler, in view mode and in the live preview", async () => {
-    const apps = join(home.dataHome, "applications");
-    mkdirSync(apps, { recursive: true });
-    const record = join(home.root, "opened.txt");
-    const script = join(home.root, "record.sh");
-    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 });
-    writeFileSync(
-      join(apps, "fq-test-browser.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`,
-    );
-    writeFileSync(join(apps, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=fq-test-browser.desktop\n");
+    const record = recordingHandler(home, ["x-scheme-handler/https"]);
     const doc = home.file("web.md", `# Web\n\n[site](https://example.com/Page?q=1#top) [down](#below)\n\n${filler(80)}\n## Below\n\nEnd.\n\n${filler(40)}`);
     const app = await launch(home, { args: [doc] });
     await clickLink(app, "site");

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync, unlinkSync } from "node:fs";
 import { join } from "node:path";
-import { Home, launch, sleep } from "./harness.mjs";
+import { Home, launch, sleep, recordingHandler } from "./harness.mjs";
 
 const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const magick = (...args) => execFileSync("convert", args, { stdio: ["ignore", "ignore", "inherit"] });
@@ -51,13 +51,7 @@ describe("pictures", () => {
     ]);
     p.lonely = home.file("lonely/only.png", readFileSync(p.small));
     // web addresses go to a handler that writes them down
-    recorded = join(home.root, "opened.txt");
-    // A script of its own: "%s" inside an Exec line is a field code the desktop removes.
-    const script = join(home.root, "record-url.sh");
-    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${recorded}'\n`, { mode: 0o755 });
-    home.file(join(home.dataHome, "applications", "record-url.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Record\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`);
-    home.file(join(home.configHome, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-url.desktop\n");
+    recorded = recordingHandler(home, ["x-scheme-handler/https"]);
     app = await launch(home, { args: [p.small] });
   });
   after(() => home && home.cleanup());

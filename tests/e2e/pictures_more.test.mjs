@@ -4,13 +4,38 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Home, launch, sleep } from "./harness.mjs";
+import { Home, launch, sleep, recordingHandler } from "./harness.mjs";
 
 const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const magick = (...args) => execFileSync("convert", args, { stdio: ["ignore", "ignore", "inherit"] });
 const PANE = ".pane.active";
+
+const xdo = (...args) => execFileSync("xdotool", args.map(String));
+// The program's shown window, for xdotool.
+function windowOf(app) {
+  const win = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)], { encoding: "utf8" })
+    .stdout.trim().split("\n")[0];
+  assert.ok(win, "no window");
+  return win;
+}
+// The middle of an element in the window's pixels (the view fills the window).
+async function middleOf(app, selector) {
+  const r = await app.run(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]`, selector);
+  assert.ok(r, "no " + selector);
+  return r;
+}
+async function pointerTo(app, win, selector) {
+  const [x, y] = await middleOf(app, selector);
+  xdo("mousemove", "--window", win, x, y);
+  await sleep(150);
+}
+const stageOf = (app) =>
+  app.run(`const s = document.querySelector("${PANE} .imgstage"), inner = s.querySelector(".imginner");
+    return { w: parseFloat(inner.style.width), zoom: document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent,
+             left: s.scrollLeft, top: s.scrollTop, maxLeft: s.scrollWidth - s.clientWidth, maxTop: s.scrollHeight - s.clientHeight }`);
 
 describe("pictures under the pointer", () => {
   let home;
@@ -34,38 +59,17 @@ describe("pictures under the pointer", () => {
     const args = ["-size", "1000x420", "xc:white", "-fill", "black", "-font", FONT, "-pointsize", "28"];
     lines.forEach((line, i) => args.push("-draw", `text 40,${60 + i * 56} '${line}'`));
     magick(...args, p.shot);
-    recorded = join(home.root, "opened.txt");
-    const script = join(home.root, "record-url.sh");
-    writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${recorded}'\n`, { mode: 0o755 });
-    home.file(join(home.dataHome, "applications", "record-url.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Record\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`);
-    home.file(join(home.configHome, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-url.desktop\n");
+    recorded = recordingHandler(home, ["x-scheme-handler/https"]);
     app = await launch(home, { args: [p.large] });
-    win = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)], { encoding: "utf8" })
-      .stdout.trim().split("\n")[0];
-    assert.ok(win, "no window");
+    win = windowOf(app);
   });
   after(() => home && home.cleanup());
 
   const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
 
-  const xdo = (...args) => execFileSync("xdotool", args.map(String));
-  // The middle of an element in the window's pixels (the view fills the window).
-  const middle = async (selector) => {
-    const r = await app.run(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]`, selector);
-    assert.ok(r, "no " + selector);
-    return r;
-  };
-  const pointAt = async (selector) => {
-    const [x, y] = await middle(selector);
-    xdo("mousemove", "--window", win, x, y);
-    await sleep(150);
-  };
-  const stage = () =>
-    app.run(`const s = document.querySelector("${PANE} .imgstage"), inner = s.querySelector(".imginner");
-      return { w: parseFloat(inner.style.width), zoom: document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent,
-               left: s.scrollLeft, top: s.scrollTop, maxLeft: s.scrollWidth - s.clientWidth, maxTop: s.scrollHeight - s.clientHeight }`);
+  const middle = (selector) => middleOf(app, selector);
+  const pointAt = (selector) => pointerTo(app, win, selector);
+  const stage = () => stageOf(app);
   const clipboard = () =>
     spawnSync("xclip", ["-selection", "clipboard", "-o"], { env: home.env, encoding: "utf8", timeout: 5000 }).stdout;
   const records = () => (existsSync(recorded) ? readFileSync(recorded, "utf8").split("\n").filter(Boolean) : []);
@@ -178,23 +182,13 @@ describe("pictures under the wheel", () => {
     const picture = join(home.folder("album"), "a-large.jpg");
     magick("-size", "3000x2000", "plasma:fractal", "-quality", "70", picture);
     app = await launch(home, { args: [picture] });
-    win = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid)], { encoding: "utf8" })
-      .stdout.trim().split("\n")[0];
-    assert.ok(win, "no window");
+    win = windowOf(app);
   });
   after(() => home && home.cleanup());
 
   const until = (expr, what, timeout = 10000) => app.until(expr, what, timeout);
-  const xdo = (...args) => execFileSync("xdotool", args.map(String));
-  const pointAt = async (selector) => {
-    const [x, y] = await app.run(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]`, selector);
-    xdo("mousemove", "--window", win, x, y);
-    await sleep(150);
-  };
-  const stage = () =>
-    app.run(`const s = document.querySelector("${PANE} .imgstage"), inner = s.querySelector(".imginner");
-      return { w: parseFloat(inner.style.width), zoom: document.querySelectorAll("${PANE} .imgbar .lang")[1].textContent }`);
+  const pointAt = (selector) => pointerTo(app, win, selector);
+  const stage = () => stageOf(app);
 
   it("Ctrl and the wheel zoom by the wheel's step about the pointer; the wheel alone does not", async () => {
     await until(`(() => { const i = document.querySelector("${PANE} .imginner img"); return i && i.complete && parseFloat(i.parentElement.style.width) > 0; })()`, "the picture");

@@ -6,10 +6,10 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, copyFileSync, readFileSync, writeFileSync, existsSync, readdirSync } from "node:fs";
+import { mkdirSync, copyFileSync, readFileSync, existsSync, readdirSync } from "node:fs";
 import { createHash } from "node:crypto";
 import { join, dirname } from "node:path";
-import { Home, launch, binary, sleep, alive, until, Key, typeAtEnd } from "./harness.mjs";
+import { Home, launch, binary, sleep, alive, until, Key, typeAtEnd, recordingHandler } from "./harness.mjs";
 
 const HOST = "updates.folioquill.example";
 
@@ -105,12 +105,7 @@ test("an installed copy with an unsaved tab shows the bar instead of installing"
 test("the bar's product-page button hands the site's page to the desktop's browser", async (t) => {
   const site = await startSite();
   const home = homeFor(site, t);
-  const recorded = join(home.root, "opened.txt");
-  const script = join(home.root, "record-url.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${recorded}'\n`, { mode: 0o755 });
-  home.file(join(home.dataHome, "applications", "record-url.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Record\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`);
-  home.file(join(home.configHome, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-url.desktop\n");
+  const recorded = recordingHandler(home, ["x-scheme-handler/https"]);
   // a copy outside the programs folder is only told where to get the version
   const app = await launch(home);
   const shown = await until(async () => ((await bar(app)).shown ? bar(app) : null), 60000, "the bar");

@@ -4,7 +4,6 @@ import {
   occurrences,
   countOcc,
   stepRange,
-  lineScrollTop,
   wrapIndex,
   ofLabel,
   foundLabel,
@@ -76,20 +75,6 @@ test("stepping maps positions across text whose lower case is longer", () => {
   assert.deepEqual(stepRange(text, "foo", 0, 0, 1), [3, 6]);
   assert.deepEqual(stepRange(text, "foo", 3, 6, 1), [9, 12]);
   assert.deepEqual(stepRange(text, "foo", 9, 12, -1), [3, 6]);
-});
-
-test("the scroll that centres an occurrence's line", () => {
-  const text = "a\nb\nc\nd\ne\nneedle";
-  const at = text.indexOf("needle");
-  const cases = [
-    // index, line height, visible height, expected scrollTop
-    [at, 20, 40, 5 * 20 - 20],
-    [at, 18, 400, 0], // not below 0
-    [at, NaN, 0, 100], // a line height that is not a number counts as 20
-    [0, 20, 10, 0],
-    [text.indexOf("c"), 10, 10, 15],
-  ];
-  for (const [i, lh, vh, want] of cases) assert.equal(lineScrollTop(text, i, lh, vh), want, `${i} ${lh} ${vh}`);
 });
 
 test("the current mark wraps both ways", () => {

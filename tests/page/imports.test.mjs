@@ -26,7 +26,7 @@ export function importsOf(text) {
 
 const featureOf = (file) => (file.startsWith("features/") ? file.split("/")[1] : null);
 const declared = Object.keys(JSON.parse(readFileSync(join(src, "..", "package.json"), "utf8")).dependencies || {});
-const packageOf = (spec) => spec.split("/").slice(0, spec.startsWith("@") ? 2 : 1).join("/");
+const packageOf = (name) => name.split("/").slice(0, name.startsWith("@") ? 2 : 1).join("/");
 
 // module -> modules it imports, every name relative to ui/src with "/".
 // Package imports are checked here and left out of the graph.
@@ -34,15 +34,15 @@ function readGraph() {
   const graph = new Map();
   const files = readdirSync(src, { recursive: true }).map((f) => f.split("\\").join("/")).filter((f) => f.endsWith(".js"));
   for (const file of files) {
-    const specs = importsOf(readFileSync(join(src, file), "utf8")).filter((spec) => {
-      if (spec.startsWith(".")) return true;
-      assert.ok(declared.includes(packageOf(spec)), `${file} imports a package the page does not declare: ${spec}`);
-      assert.ok(featureOf(file), `${file} imports a package outside features/: ${spec}`);
+    const targets = importsOf(readFileSync(join(src, file), "utf8")).filter((name) => {
+      if (name.startsWith(".")) return true;
+      assert.ok(declared.includes(packageOf(name)), `${file} imports a package the page does not declare: ${name}`);
+      assert.ok(featureOf(file), `${file} imports a package outside features/: ${name}`);
       return false;
     });
-    const deps = specs.map((spec) => {
-      const target = posix.normalize(posix.join(posix.dirname(file), spec));
-      assert.ok(existsSync(join(src, target)), `${file} imports a missing ${spec}`);
+    const deps = targets.map((name) => {
+      const target = posix.normalize(posix.join(posix.dirname(file), name));
+      assert.ok(existsSync(join(src, target)), `${file} imports a missing ${name}`);
       return target;
     });
     graph.set(file, deps);

@@ -101,16 +101,6 @@ export function stepRange(text, query, selStart, selEnd, step) {
   return rangeAt(f, j, q.length);
 }
 
-// The scroll position that puts the line holding position index in the
-// middle of a text area of the given visible height.
-export function lineScrollTop(text, index, lineHeight, visibleHeight) {
-  const lh = Number.isFinite(lineHeight) && lineHeight > 0 ? lineHeight : 20;
-  const s = String(text ?? "");
-  let lines = 0;
-  for (let i = s.indexOf("\n"); i !== -1 && i < index; i = s.indexOf("\n", i + 1)) lines++;
-  return Math.max(0, lines * lh - (Number(visibleHeight) || 0) / 2);
-}
-
 // The current mark after a step, wrapping both ways; -1 without marks.
 export function wrapIndex(i, step, n) {
   if (!(n > 0)) return -1;
