@@ -3,6 +3,7 @@
 // mode has no preview, so a hidden copy of its edited text stands in for it
 // on paper.
 import { byId, h } from "../../ui/dom.js";
+import { splitTables } from "./tables.js";
 
 export function installPrint({ store, commands }) {
   let copy = null;
@@ -31,5 +32,23 @@ export function installPrint({ store, commands }) {
     else if (keys.includes("editorText") && doc.id === store.activeId && doc.mode === "edit") prepare();
   });
   window.addEventListener("beforeprint", prepare);
+
+  // The engine announces every print, the dialog's and the host's alike,
+  // with beforeprint just before it lays the page out for paper, and ends it
+  // with afterprint.
+  let unsplit = null;
+  const join = () => {
+    if (unsplit) unsplit();
+    unsplit = null;
+  };
+  window.addEventListener("beforeprint", () => {
+    join();
+    const pane = byId("content").querySelector(".pane.active");
+    if (!pane) return;
+    const undo = [...pane.querySelectorAll("article.doc")].map(splitTables);
+    unsplit = () => undo.forEach((f) => f());
+  });
+  window.addEventListener("afterprint", join);
+  store.on("activated", join);
   return { prepare };
 }
