@@ -1,5 +1,6 @@
 // Printing end to end: the active document alone on A4 with the documents'
-// margins, light colours in the dark theme, heading rows repeated, a code
+// margins, light colours in the dark theme, heading rows repeated, rows kept
+// whole, a code
 // view's coloured copy, and the edited text of a text document.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
@@ -79,7 +80,7 @@ describe("printing", () => {
       assert.ok(!text.includes(not), "has no " + not);
     }
     // rows are never split: the second page starts with a whole row
-    assert.match(pdftotext(pdf, "-f", "2", "-l", "2"), /^\s*(Heading A\s+Heading B\s+)?cell (\d+) a\s+cell \2 b/);
+    assert.match(pdftotext(pdf, "-f", "2", "-l", "2"), /^\s*Heading A\s+Heading B\s+cell (\d+) a\s+cell \1 b/);
     // dark text on white paper
     const ink = inkOf(pdf);
     assert.ok(ink.darkest < 80, "darkest " + ink.darkest);
@@ -93,17 +94,50 @@ describe("printing", () => {
     await app.quit();
   });
 
-  it(
-    "repeats a long table's heading row at the top of the second page",
-    { skip: "WebKitGTK 2.x prints a table's head row on its first page only, whatever the style sheet says" },
-    async () => {
-      const doc = home.file("long.md", table(120));
+  // A table of rows "cell N | begin N ... end N", every longEvery-th row with a
+  // description that wraps over several lines.
+  const rowsTable = (n, longEvery = 0) =>
+    "| Heading A | Heading B |\n|---|---|\n" +
+    Array.from({ length: n }, (_, i) => {
+      const words = longEvery && i % longEvery === 2 ? Array.from({ length: 40 + i }, (_, k) => ` word${k}`).join("") : "";
+      return `| cell ${i} | begin ${i}${words} end ${i} |`;
+    }).join("\n") +
+    "\n";
+  const pageCases = [
+    ["a long table alone", rowsTable(120), 120],
+    [
+      "a table after a heading, with rows of wrapped text",
+      "# Inventory\n\nSome words first, so the table starts lower on the page.\n\n## Items\n\n" + rowsTable(70, 5) + "\nAfter the table.\n",
+      70,
+    ],
+  ];
+  for (const [what, text, rows] of pageCases) {
+    it(`repeats the heading row at the top of every page and keeps rows whole: ${what}`, async () => {
+      const doc = home.file("long.md", text);
       const app = await launch(home, { args: [doc] });
+      const before = await app.run(`return document.querySelector(".pane.active article.doc").innerHTML`);
       await printed(app, pdf);
-      assert.match(pdftotext(pdf, "-f", "2", "-l", "2"), /^\s*Heading A\s+Heading B/);
+      const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))[1]);
+      assert.ok(pages >= 3, "pages: " + pages);
+      const seen = [];
+      for (let page = 1; page <= pages; page++) {
+        const onPage = pdftotext(pdf, "-f", String(page), "-l", String(page));
+        const begins = [...onPage.matchAll(/begin (\d+)/g)].map((m) => Number(m[1]));
+        const ends = [...onPage.matchAll(/end (\d+)/g)].map((m) => Number(m[1]));
+        // a row's beginning and its end are printed on the same page
+        assert.deepEqual(ends, begins, `page ${page}`);
+        seen.push(...begins);
+        if (begins.length) {
+          const head = onPage.indexOf("Heading B");
+          assert.ok(head >= 0 && head < onPage.indexOf("begin "), `page ${page} starts with the heading row:\n${onPage}`);
+        }
+      }
+      assert.deepEqual(seen, Array.from({ length: rows }, (_, i) => i), "every row once, in order");
+      // the pieces for paper are gone once the print is over
+      assert.equal(await app.run(`return document.querySelector(".pane.active article.doc").innerHTML`), before);
       await app.quit();
-    },
-  );
+    });
+  }
 
   it("prints a code view's coloured copy in Raw mode and the dark theme, dark on white and wrapped", async () => {
     const long = "x".repeat(300);

@@ -49,7 +49,10 @@ export function planTable({ top, head, rows, page, slack = 0 }) {
     }
     const tall = j === i;
     if (tall) height += rows[j++];
-    runs.push({ start: i, end: j, tall, fresh });
+    // a piece after another one starts a page only because the other one
+    // filled the last: its break is forced, so the engine's own rounding
+    // cannot slip it onto the page before
+    runs.push({ start: i, end: j, tall, fresh: fresh || (runs.length > 0 && room === page) });
     pos += height;
     fresh = false;
     i = j;
