@@ -110,6 +110,13 @@ describe("printing", () => {
       "# Inventory\n\nSome words first, so the table starts lower on the page.\n\n## Items\n\n" + rowsTable(70, 5) + "\nAfter the table.\n",
       70,
     ],
+    [
+      "a table whose rows come in pairs joined by a cell spanning both",
+      "<table><thead><tr><th>Heading A</th><th>Heading B</th></tr></thead><tbody>\n" +
+        Array.from({ length: 45 }, (_, i) => `<tr><td rowspan="2">cell ${i}</td><td>begin ${i}</td></tr><tr><td>end ${i}</td></tr>`).join("\n") +
+        "\n</tbody></table>\n",
+      45,
+    ],
   ];
   for (const [what, text, rows] of pageCases) {
     it(`repeats the heading row at the top of every page and keeps rows whole: ${what}`, async () => {

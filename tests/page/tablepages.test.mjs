@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { PRINT_PAGE, PT_PER_PX, planTable } from "../../ui/src/core/tablepages.js";
+import { PRINT_PAGE, PT_PER_PX, planTable, rowBlocks } from "../../ui/src/core/tablepages.js";
 
 const rows = (n, height = 10) => Array.from({ length: n }, () => height);
 // runs as "start-end" with a mark: ^ starts a page, ! taller than a page
@@ -83,4 +83,17 @@ test("every piece but a tall one fits its page and every row is printed once, in
     }
     assert.equal(next, table.rows.length);
   }
+});
+
+test("rows joined by cells that span rows are never cut apart", () => {
+  const cases = [
+    ["no rows", [], []],
+    ["plain rows", [[1, 1], [1, 1], [1]], [[0, 1], [1, 2], [2, 3]]],
+    ["a span of two", [[2, 1], [1], [1, 1]], [[0, 2], [2, 3]]],
+    ["spans overlapping in a chain", [[1, 2], [3], [1], [1], [1]], [[0, 4], [4, 5]]],
+    ["a span past the last row", [[1], [5]], [[0, 1], [1, 2]]],
+    ["a span of 0 reaches the end", [[1], [0, 1], [1], [1]], [[0, 1], [1, 4]]],
+    ["rows without cells", [[], [2], []], [[0, 1], [1, 3]]],
+  ];
+  for (const [what, spans, want] of cases) assert.deepEqual(rowBlocks(spans), want, what);
 });

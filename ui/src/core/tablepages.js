@@ -13,6 +13,24 @@ export const PRINT_PAGE = Object.freeze({ width: pxOfMm(178), height: pxOfMm(259
 // layout (fonts hinted at another size, borders).
 export const PAGE_SLACK = 24;
 
+// The row ranges [start, end) that a cut may not fall inside: rows joined by
+// cells spanning rows. spans holds each row's cells' row spans (0: to the
+// end of the rows, as in HTML).
+export function rowBlocks(spans) {
+  const blocks = [];
+  let start = 0;
+  let reach = 0;
+  spans.forEach((cells, i) => {
+    for (const span of cells) reach = Math.max(reach, span === 0 ? spans.length - 1 : i + Math.max(1, span) - 1);
+    if (reach <= i) {
+      blocks.push([start, i + 1]);
+      start = i + 1;
+    }
+  });
+  if (start < spans.length) blocks.push([start, spans.length]);
+  return blocks;
+}
+
 // Where a table whose top lies at flow position top (pages of height page
 // laid end to end from 0) is cut. head is the heading rows' height, rows the
 // body rows' heights. A piece is placed as the engine places a block that

@@ -5,7 +5,7 @@
 // pieces exist only between the print's start and end, so find, scrolling
 // and the outline never meet them.
 import { h } from "../../ui/dom.js";
-import { PAGE_SLACK, PRINT_PAGE, planTable } from "../../core/tablepages.js";
+import { PAGE_SLACK, PRINT_PAGE, planTable, rowBlocks } from "../../core/tablepages.js";
 
 const top = (el, origin) => el.getBoundingClientRect().top - origin;
 const height = (el) => el.getBoundingClientRect().height;
@@ -74,12 +74,13 @@ export function splitTables(article) {
       const m = measured[n];
       if (!m || !table.tHead || !table.tBodies.length || table.parentElement.closest("table")) return;
       const rows = bodyRows(m);
+      const blocks = rowBlocks(rows.map((row) => [...row.cells].map((cell) => cell.rowSpan)));
       const head = height(m.tHead);
       const start = (m.caption ? top(m.tHead, origin) : top(m, origin)) + shift;
       const plan = planTable({
         top: start,
         head,
-        rows: rows.map(height),
+        rows: blocks.map(([from, to]) => rows.slice(from, to).reduce((sum, row) => sum + height(row), 0)),
         page: PRINT_PAGE.height,
         slack: PAGE_SLACK,
       });
@@ -91,7 +92,10 @@ export function splitTables(article) {
       wrap.setAttribute("aria-hidden", "true");
       wrap.style.margin = `${style.marginTop} 0 ${style.marginBottom}`;
       const originals = bodyRows(table);
-      for (const run of plan.runs) wrap.append(piece(table, run, originals, shares));
+      for (const run of plan.runs) {
+        const rowRun = { ...run, start: blocks[run.start][0], end: blocks[run.end - 1][1] };
+        wrap.append(piece(table, rowRun, originals, shares));
+      }
       // the caption stays with the first piece
       if (table.caption) wrap.firstChild.prepend(table.caption.cloneNode(true));
       table.after(wrap);
