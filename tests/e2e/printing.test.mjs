@@ -117,11 +117,16 @@ describe("printing", () => {
         "\n</tbody></table>\n",
       45,
     ],
+    ["the preview of a long table in edit mode", rowsTable(90, 7), 90, { edit: true }],
   ];
-  for (const [what, text, rows] of pageCases) {
+  for (const [what, text, rows, { edit = false } = {}] of pageCases) {
     it(`repeats the heading row at the top of every page and keeps rows whole: ${what}`, async () => {
       const doc = home.file("long.md", text);
       const app = await launch(home, { args: [doc] });
+      if (edit) {
+        await app.press("e", Key.CONTROL);
+        await until(() => app.run(`return !!document.querySelector(".pane.active .preview article.doc table")`), 5000, "the preview");
+      }
       const before = await app.run(`return document.querySelector(".pane.active article.doc").innerHTML`);
       await printed(app, pdf);
       const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))[1]);
