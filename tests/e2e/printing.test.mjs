@@ -96,9 +96,10 @@ describe("printing", () => {
 
   // A table of rows "cell N | begin N ... end N", every longEvery-th row with a
   // description that wraps over several lines.
-  const rowsTable = (n, longEvery = 0) =>
+  const rowsTable = (n, longEvery = 0, from = 0) =>
     "| Heading A | Heading B |\n|---|---|\n" +
-    Array.from({ length: n }, (_, i) => {
+    Array.from({ length: n }, (_, k) => {
+      const i = from + k;
       const words = longEvery && i % longEvery === 2 ? Array.from({ length: 40 + i }, (_, k) => ` word${k}`).join("") : "";
       return `| cell ${i} | begin ${i}${words} end ${i} |`;
     }).join("\n") +
@@ -118,6 +119,20 @@ describe("printing", () => {
       45,
     ],
     ["the preview of a long table in edit mode", rowsTable(90, 7), 90, { edit: true }],
+    [
+      "several tables with text between, short ones among them",
+      [
+        "# Several\n",
+        rowsTable(40, 9),
+        "Text between the tables. ".repeat(60),
+        rowsTable(12, 0, 40),
+        "## More\n\n" + "A paragraph. ".repeat(40),
+        rowsTable(50, 6, 52),
+        "More text. ".repeat(30),
+        rowsTable(15, 0, 102),
+      ].join("\n\n"),
+      117,
+    ],
   ];
   for (const [what, text, rows, { edit = false } = {}] of pageCases) {
     it(`repeats the heading row at the top of every page and keeps rows whole: ${what}`, async () => {

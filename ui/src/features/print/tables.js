@@ -63,7 +63,9 @@ export function splitTables(article) {
     `position: absolute; left: -100000px; top: 0; width: ${PRINT_PAGE.width}px; max-width: none; ` +
     "margin: 0; padding: 0; visibility: hidden; contain: layout style;";
   document.body.append(probe);
-  const added = [];
+  // everything is measured before the document changes, so the probe is laid
+  // out once
+  const cuts = [];
   try {
     const origin = probe.getBoundingClientRect().top;
     const measured = [...probe.querySelectorAll("table")];
@@ -75,35 +77,39 @@ export function splitTables(article) {
       if (!m || !table.tHead || !table.tBodies.length || table.parentElement.closest("table")) return;
       const rows = bodyRows(m);
       const blocks = rowBlocks(rows.map((row) => [...row.cells].map((cell) => cell.rowSpan)));
-      const head = height(m.tHead);
       const start = (m.caption ? top(m.tHead, origin) : top(m, origin)) + shift;
       const plan = planTable({
         top: start,
-        head,
+        head: height(m.tHead),
         rows: blocks.map(([from, to]) => rows.slice(from, to).reduce((sum, row) => sum + height(row), 0)),
         page: PRINT_PAGE.height,
         slack: PAGE_SLACK,
       });
       shift = plan.end - (top(m, origin) + height(m));
       if (!plan.runs) return;
-      const shares = columnShares(m);
       const style = getComputedStyle(table);
-      const wrap = h("div", "printsplit");
-      wrap.setAttribute("aria-hidden", "true");
-      wrap.style.margin = `${style.marginTop} 0 ${style.marginBottom}`;
-      const originals = bodyRows(table);
-      for (const run of plan.runs) {
-        const rowRun = { ...run, start: blocks[run.start][0], end: blocks[run.end - 1][1] };
-        wrap.append(piece(table, rowRun, originals, shares));
-      }
-      // the caption stays with the first piece
-      if (table.caption) wrap.firstChild.prepend(table.caption.cloneNode(true));
-      table.after(wrap);
-      added.push([table, wrap, table.hasAttribute("class")]);
-      table.classList.add("printsrc");
+      cuts.push({
+        table,
+        runs: plan.runs.map((run) => ({ ...run, start: blocks[run.start][0], end: blocks[run.end - 1][1] })),
+        shares: columnShares(m),
+        margin: `${style.marginTop} 0 ${style.marginBottom}`,
+      });
     });
   } finally {
     probe.remove();
+  }
+  const added = [];
+  for (const { table, runs, shares, margin } of cuts) {
+    const wrap = h("div", "printsplit");
+    wrap.setAttribute("aria-hidden", "true");
+    wrap.style.margin = margin;
+    const rows = bodyRows(table);
+    for (const run of runs) wrap.append(piece(table, run, rows, shares));
+    // the caption stays with the first piece
+    if (table.caption) wrap.firstChild.prepend(table.caption.cloneNode(true));
+    table.after(wrap);
+    added.push([table, wrap, table.hasAttribute("class")]);
+    table.classList.add("printsrc");
   }
   return () => {
     for (const [table, wrap, hadClass] of added) {
