@@ -142,7 +142,10 @@ describe("printing", () => {
         await app.press("e", Key.CONTROL);
         await until(() => app.run(`return !!document.querySelector(".pane.active .preview article.doc table")`), 5000, "the preview");
       }
-      const before = await app.run(`return document.querySelector(".pane.active article.doc").innerHTML`);
+      const screen = `const body = document.querySelector(".pane.active .body");
+        return [document.querySelector(".pane.active article.doc").innerHTML, body.scrollTop, body.scrollHeight]`;
+      await app.run(`document.querySelector(".pane.active .body").scrollTop = 600`);
+      const before = await app.run(screen);
       await printed(app, pdf);
       const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdf], { encoding: "utf8" }))[1]);
       assert.ok(pages >= 3, "pages: " + pages);
@@ -160,8 +163,10 @@ describe("printing", () => {
         }
       }
       assert.deepEqual(seen, Array.from({ length: rows }, (_, i) => i), "every row once, in order");
-      // the pieces for paper are gone once the print is over
-      assert.equal(await app.run(`return document.querySelector(".pane.active article.doc").innerHTML`), before);
+      // the pieces for paper are gone once the print is over, and the screen
+      // is where it was
+      await sleep(200);
+      assert.deepEqual(await app.run(screen), before);
       await app.quit();
     });
   }
