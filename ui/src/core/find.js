@@ -117,3 +117,25 @@ export function foundLabel(n) {
 }
 
 export const NO_MATCHES = "No matches";
+
+// The indices [first, end) of the items whose boxes meet the band [top,
+// bottom], for n items in document order, so that their boxes run down the
+// screen as the index grows; boxOf(i) answers { top, bottom }. Two binary
+// searches, so only some twenty boxes are measured however many items there are.
+export function spanNear(n, boxOf, top, bottom) {
+  let lo = 0;
+  let hi = n;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (boxOf(mid).bottom < top) lo = mid + 1;
+    else hi = mid;
+  }
+  const first = lo;
+  hi = n;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (boxOf(mid).top <= bottom) lo = mid + 1;
+    else hi = mid;
+  }
+  return [first, lo];
+}
