@@ -51,7 +51,7 @@ export function installFind({ store, commands }, { viewOf }) {
     f.i = i;
     revealRange(range);
     // after the scroll, so that what is painted is what the user sees
-    paintNear(f.marks);
+    paintNear(f.marks, i);
     f.cnt.textContent = ofLabel(i, f.marks.length);
   }
 
@@ -118,7 +118,9 @@ export function installFind({ store, commands }, { viewOf }) {
       return;
     }
     markText(t.el, f.q, f.marks);
-    f.cnt.textContent = f.marks.length ? "" : NO_MATCHES;
+    // the label is written once the current match is shown, so that the
+    // scroll to it lays out nothing but the document
+    if (!f.marks.length) f.cnt.textContent = NO_MATCHES;
     f.i = -1;
     if (f.marks.length) makeCurrent(f, Math.min(Math.max(keep | 0, 0), f.marks.length - 1));
     whenTextArrives(doc, f);

@@ -124,8 +124,9 @@ function boxOf(list, i) {
 }
 
 // Paints the matches of list on the screen and a screen's height above and
-// below it; every match when there are few.
-export function paintNear(list) {
+// below it; every match when there are few. near: the index of a match on
+// screen, if one is known.
+export function paintNear(list, near = -1) {
   const reg = registry();
   if (!reg || !list.length || !list.root || !list.root.isConnected) return; // counted and stepped through, never painted
   if (!all) all = new Highlight();
@@ -138,7 +139,7 @@ export function paintNear(list) {
   const shown = list.root.getBoundingClientRect();
   if (!shown.width && !shown.height) return;
   const h = innerHeight;
-  const [a, b] = spanNear(list.length, (i) => boxOf(list, i), -h, 2 * h);
+  const [a, b] = spanNear(list.length, (i) => boxOf(list, i), -h, 2 * h, near);
   for (let i = a; i < b; i++) paint(list, i);
 }
 
