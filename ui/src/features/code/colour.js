@@ -10,6 +10,7 @@ import { hasLibrary, splitMarkup, BLOCK_LINES } from "../../core/code.js";
 export const PAGE_LIMIT = 100000;
 
 let worker = null; // a promise of the worker, or of null when there is none
+let running = null; // the worker once it runs, so a text is posted at once
 let nextId = 1;
 const waiting = new Map(); // id -> { resolve, reject }
 
@@ -52,8 +53,10 @@ async function startWorker() {
     e.preventDefault();
     w.terminate();
     worker = Promise.resolve(null);
+    running = null;
     failAll("the colouring worker stopped");
   };
+  running = w;
   return w;
 }
 
@@ -67,16 +70,21 @@ export function colourNow(text, lang, lib = globalThis.hljs) {
   return lib.highlight(text, { language: lang, ignoreIllegals: true }).value;
 }
 
-// The coloured markup in pieces of BLOCK_LINES lines, or a rejection when the library fails. Without
-// a worker the page colours it itself, after the view is shown.
-export async function colourLater(text, lang, lib = globalThis.hljs) {
-  const w = await getWorker();
-  if (!w) return splitMarkup(colourNow(text, lang, lib), BLOCK_LINES);
+function post(w, text, lang) {
   const id = nextId++;
   return new Promise((resolve, reject) => {
     waiting.set(id, { resolve, reject });
     w.postMessage({ id, text, lang, lines: BLOCK_LINES });
   });
+}
+
+// The coloured markup in pieces of BLOCK_LINES lines, or a rejection when the
+// library fails. A running worker has the text before this returns, so it
+// colours while the caller builds the view. Without a worker the page colours
+// it itself, after the view is shown.
+export function colourLater(text, lang, lib = globalThis.hljs) {
+  if (running) return post(running, text, lang);
+  return getWorker().then((w) => (w ? post(w, text, lang) : splitMarkup(colourNow(text, lang, lib), BLOCK_LINES)));
 }
 
 export function knowsGrammar(lang, lib = globalThis.hljs) {
