@@ -40,21 +40,27 @@ try {
        const box = document.getElementById("search");
        const results = document.getElementById("results");
        const old = results.firstChild;
-       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
        let asked = 0, drawn = 0;
-       // the page empties the results just before it asks the host, and fills them with the answer
-       const obs = new MutationObserver(() => {
-         if (!results.firstChild && !asked) asked = performance.now();
-         else if (results.firstChild && results.firstChild !== old && !drawn) drawn = performance.now();
-       });
-       obs.observe(results, { childList: true });
        (async () => {
          const t = performance.now();
+         const end = new Promise((resolve) => {
+           // the page empties the results just before it asks the host, and
+           // fills and shows them with the answer in one task; the observer
+           // hears that at the end of the task, and the rows are on screen
+           // once the next frame is drawn (after its animation callbacks)
+           const obs = new MutationObserver(() => {
+             if (!results.firstChild && !asked) asked = performance.now();
+             else if (results.firstChild && results.firstChild !== old && !results.classList.contains("hidden") && !drawn) {
+               drawn = performance.now();
+               obs.disconnect();
+               requestAnimationFrame(() => setTimeout(resolve, 0));
+             }
+           });
+           obs.observe(results, { childList: true, attributes: true, attributeFilter: ["class"] });
+         });
          box.value = q;
          box.dispatchEvent(new Event("input"));
-         while (!drawn || results.classList.contains("hidden")) await new Promise((r) => setTimeout(r, 1));
-         await frame();
-         obs.disconnect();
+         await end;
          done({ ms: performance.now() - t, quiet: asked - t, answer: drawn - asked, hits: results.querySelectorAll(".hit").length });
        })();`,
       q,
