@@ -2,15 +2,18 @@
 // query to the results drawn (the answer laid out and painted), in a folder
 // of 20,000 documents, against lkSearch alone on the same folder and query
 // in the same page. The page waits for 300 ms of quiet by design before it
-// asks; both ratios are printed, with and without that wait. Goal: at most
-// 1.2x.
+// asks; both ratios are printed, with and without that wait. lkSearch's own
+// time changes by a quarter from one call to the next on a busy machine, so
+// each round pairs one search from the box with one alone, the sides taking
+// turns at going first, and the figure is the median of the rounds' ratios.
+// Goal: at most 1.2x.
 // Run under a display: xvfb-run -a node bench/folder_search.mjs [build/folioquill]
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { homeEnv, makeHome, openSession, removeHome } from "./webdriver_session.mjs";
 
 const binary = resolve(process.argv[2] || new URL("../build/folioquill", import.meta.url).pathname);
-const rounds = Number(process.env.ROUNDS || 5);
+const rounds = Number(process.env.ROUNDS || 9);
 const QUIET = 300;
 
 const home = makeHome();
@@ -110,11 +113,15 @@ try {
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
   const total = median(page);
   const ref = median(host);
+  const after = page.map((ms, i) => (ms - QUIET) / host[i]);
+  const whole = page.map((ms, i) => ms / host[i]);
   console.log(
-    `folder search of 20,000 documents (${hits} hits drawn): keystroke to results drawn ${total.toFixed(0)} ms, ` +
+    `folder search of 20,000 documents (${hits} hits drawn, ${rounds} rounds, medians): keystroke to results drawn ${total.toFixed(0)} ms, ` +
       `of which ${QUIET} ms is the designed quiet time; lkSearch alone ${ref.toFixed(0)} ms; ` +
-      `ratio after the quiet time ${((total - QUIET) / ref).toFixed(2)}x (goal <= 1.2x), including it ${(total / ref).toFixed(2)}x; ` +
-      `measured parts: quiet until asked ${median(parts.map((p) => p.quiet)).toFixed(0)} ms, asked until drawn ${median(parts.map((p) => p.answer)).toFixed(0)} ms`,
+      `ratio after the quiet time ${median(after).toFixed(2)}x (goal <= 1.2x; rounds ${Math.min(...after).toFixed(2)} to ${Math.max(...after).toFixed(2)}; of the medians ${((total - QUIET) / ref).toFixed(2)}x), ` +
+      `including it ${median(whole).toFixed(2)}x; ` +
+      `measured parts: quiet until asked ${median(parts.map((p) => p.quiet)).toFixed(0)} ms, asked until drawn ${median(parts.map((p) => p.answer)).toFixed(0)} ms, ` +
+      `drawn until the next frame ${median(parts.map((p) => p.ms - p.quiet - p.answer)).toFixed(0)} ms`,
   );
 } finally {
   await s.close();
