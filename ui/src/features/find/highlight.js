@@ -107,16 +107,23 @@ function paint(list, i) {
   all.add(r);
 }
 
-// Where a match is on screen. Text inside a part the engine skips
-// (content-visibility) has no box: the nearest ancestor that has one stands
-// for it.
+// Where a match is on screen: the box of the element holding it when that
+// is no taller than the screen (measuring an element costs much less than
+// measuring text, and the band it decides on is as good), else its own box.
+// Text inside a part the engine skips (content-visibility) has no box: the
+// nearest ancestor that has one stands for it.
 const probe = typeof document !== "undefined" ? document.createRange() : null;
 function boxOf(list, i) {
   const node = list.nodes[i];
+  const parent = node.parentElement;
+  if (parent) {
+    const r = parent.getBoundingClientRect();
+    if ((r.width || r.height) && r.height <= innerHeight) return r;
+  }
   probe.setStart(node, list.starts[i]);
   probe.setEnd(node, list.ends[i]);
   let r = probe.getBoundingClientRect();
-  for (let el = node.parentElement; !r.width && !r.height && el; el = el.parentElement) {
+  for (let el = parent; !r.width && !r.height && el; el = el.parentElement) {
     r = el.getBoundingClientRect();
     if (el === list.root) break;
   }
