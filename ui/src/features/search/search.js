@@ -15,11 +15,9 @@ export function installSearch({ settings, commands }) {
   const tree = byId("tree");
   const latest = createLatest();
 
-  // The tree steps back rather than going: it keeps its layout, so neither
-  // showing the answer nor the tree again lays out its rows anew.
   function showResults(on) {
     results.classList.toggle("hidden", !on);
-    tree.classList.toggle("behind", on);
+    tree.classList.toggle("hidden", on);
   }
 
   // The rows are made apart and put in at once: one change of the list, laid
