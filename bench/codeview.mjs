@@ -5,7 +5,10 @@
 // page for its whole run, the code view colours in a worker, puts the colours
 // into the blocks of lines on screen at once and into the others one per task.
 // The copy counts as coloured when the blocks on screen are; the time until
-// every block is coloured is printed too, and highlight() runs after that. Also prints the 1.5 MB case (the colouring limit).
+// every block is coloured is printed too. The two sides take turns at going
+// first, and each round gives its own ratio, so that a change in the
+// machine's load between them weighs less; the median of those ratios is the
+// figure. Also prints the 1.5 MB case (the colouring limit).
 // Run under a display: xvfb-run -a node bench/codeview.mjs [build/folioquill]
 import { writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -13,7 +16,7 @@ import { join, resolve } from "node:path";
 import { homeEnv, makeHome, openSession, removeHome } from "./webdriver_session.mjs";
 
 const binary = resolve(process.argv[2] || new URL("../build/folioquill", import.meta.url).pathname);
-const rounds = Number(process.env.ROUNDS || 3);
+const rounds = Number(process.env.ROUNDS || 5);
 
 const home = makeHome();
 const line = "function step(a, b) { const s = 'text'; return a * 2 + b; } // note\n";
@@ -27,7 +30,7 @@ for (const [name, size] of [["one", 1000000], ["limit", 1490000]]) {
 // Opens the file in a tab and waits for the coloured copy, watching the page's
 // timer ticks meanwhile; then runs highlight() on the same text.
 const measureScript = `
-  const [path, done] = arguments;
+  const [path, hlFirst, done] = arguments;
   (async () => {
     const watch = () => {
       let last = performance.now(), worst = 0, on = true;
@@ -38,6 +41,16 @@ const measureScript = `
     const tLoad = performance.now();
     const info = await lkLoad(path);
     const loadMs = performance.now() - tLoad;
+    const alone = async () => {
+      const stop2 = watch();
+      const t1 = performance.now();
+      const html = hljs.highlight(info.content, { language: "javascript", ignoreIllegals: true }).value;
+      const hlMs = performance.now() - t1;
+      await new Promise((r) => setTimeout(r, 0));
+      return { hlMs, hlBlock: stop2(), html: html.length };
+    };
+    const first = hlFirst ? await alone() : null;
+    if (hlFirst) await new Promise((r) => setTimeout(r, 200));
     const stop1 = watch();
     const t0 = performance.now();
     window.lk.openPaths([path]);
@@ -57,14 +70,9 @@ const measureScript = `
     const allMs = performance.now() - t0;
     const viewBlock = stop1();
     await new Promise((r) => setTimeout(r, 200));
-    const stop2 = watch();
-    const t1 = performance.now();
-    const html = hljs.highlight(info.content, { language: "javascript", ignoreIllegals: true }).value;
-    const hlMs = performance.now() - t1;
-    await new Promise((r) => setTimeout(r, 0));
-    const hlBlock = stop2();
+    const { hlMs, hlBlock, html } = first || (await alone());
     document.querySelector("#tabbar .tab.active .x").click();
-    done({ loadMs, viewMs, allMs, viewBlock, hlMs, hlBlock, html: html.length });
+    done({ loadMs, viewMs, allMs, viewBlock, hlMs, hlBlock, html });
   })().catch((e) => done({ error: String(e) }));`;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -77,7 +85,7 @@ try {
   for (const [name, f] of Object.entries(files)) {
     const runs = [];
     for (let i = 0; i < rounds; i++) {
-      const r = await s.driver.executeAsyncScript(measureScript, f.path);
+      const r = await s.driver.executeAsyncScript(measureScript, f.path, i % 2 === 1);
       if (r.error) throw new Error(r.error);
       runs.push(r);
     }
@@ -85,7 +93,8 @@ try {
     console.log(`${name === "one" ? "1 MB  " : "1.5 MB"} (${f.length} characters, ${rounds} rounds, medians):`);
     console.log(`  open to coloured copy ${m("viewMs").toFixed(0)} ms (lkLoad alone ${m("loadMs").toFixed(0)} ms), every block coloured ${m("allMs").toFixed(0)} ms, longest block ${m("viewBlock").toFixed(0)} ms`);
     console.log(`  highlight() alone     ${m("hlMs").toFixed(0)} ms, longest block ${m("hlBlock").toFixed(0)} ms`);
-    console.log(`  ratio code view / highlight: ${(m("viewMs") / m("hlMs")).toFixed(2)} (goal: at most 1.3)`);
+    const ratios = runs.map((r) => r.viewMs / r.hlMs);
+    console.log(`  ratio code view / highlight: ${median(ratios).toFixed(2)} (goal: at most 1.3), the median of the rounds' ratios (${ratios.map((x) => x.toFixed(2)).join(", ")}); of the medians ${(m("viewMs") / m("hlMs")).toFixed(2)}`);
     console.log(`  ratio every block coloured / highlight: ${(m("allMs") / m("hlMs")).toFixed(2)}`);
     console.log(`  ratio longest block code view / highlight: ${(m("viewBlock") / m("hlBlock")).toFixed(2)}; 1-minute load average ${loadavg()[0].toFixed(2)}`);
   }

@@ -1,7 +1,9 @@
 // Find in document: the search of a common word in a 5 MB rendered Markdown
-// document (5,000 matches painted, the first one current and scrolled to),
-// against a bare walk of the same element's text nodes with indexOf that
-// finds the same occurrences without marking them. Goal: at most 3x.
+// document (5,000 matches found and counted, those on and near the screen
+// painted, the first one current and scrolled to), against a bare walk of
+// the same element's text nodes with indexOf that finds the same occurrences
+// without marking them. The time until the next frame is drawn is printed
+// too. Goal: at most 3x.
 // Run under a display: xvfb-run -a node bench/find.mjs [build/folioquill]
 import { writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -59,10 +61,11 @@ try {
      const input = pane.querySelector(".findbar input");
      const root = pane.querySelector("article.doc");
      window.__find = (q) => { input.value = q; input.dispatchEvent(new Event("input")); };
-     // the matches are ranges painted through the "fm" highlight
-     const painted = () => Array.from(CSS.highlights.get("fm") || []).filter((r) => root.contains(r.startContainer)).length;
+     // the matches painted are ranges in the "fm" highlight, the current one in "fm-cur"
+     const painted = (name) => Array.from(CSS.highlights.get(name) || []).filter((r) => root.contains(r.startContainer)).length;
      window.__one = () => { const t = performance.now(); window.__find("lantern"); const d = performance.now() - t;
-       return { d, marks: painted(), label: pane.querySelector(".findbar .cnt").textContent }; };
+       const label = pane.querySelector(".findbar .cnt").textContent;
+       return { d, marks: Number(label.replace(/^.* of /, "")), painted: painted("fm"), current: painted("fm-cur"), label }; };
      // the same until the next frame is drawn, so that painting the matches is seen too
      window.__oneFrame = (done) => { const t = performance.now(); window.__find("lantern");
        requestAnimationFrame(() => setTimeout(() => done(performance.now() - t), 0)); };
@@ -115,9 +118,10 @@ try {
   }
   const chars = await s.driver.executeScript(`return document.querySelector(".pane.active article.doc").textContent.length`);
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
-  const r = { find: median(findTimes), frame: median(frameTimes), bare: median(bareTimes), marks: one.marks, label: one.label, found: two.found, chars };
+  if (one.current !== 1 || !(one.painted > 0)) throw new Error("the matches were not painted: " + JSON.stringify(one));
+  const r = { find: median(findTimes), frame: median(frameTimes), bare: median(bareTimes), marks: one.marks, painted: one.painted, label: one.label, found: two.found, chars };
   console.log(
-    `find of a common word in ${(r.chars / 1048576).toFixed(1)} M characters of rendered Markdown: ${r.find.toFixed(1)} ms for ${r.marks} marks (${r.label}), ` +
+    `find of a common word in ${(r.chars / 1048576).toFixed(1)} M characters of rendered Markdown: ${r.find.toFixed(1)} ms for ${r.marks} matches (${r.label}, ${r.painted} near the screen painted), ` +
       `bare text-node walk with indexOf finding ${r.found}: ${r.bare.toFixed(1)} ms, ratio ${(r.find / r.bare).toFixed(2)}x (goal <= 3x); ` +
       `find until the next frame is drawn ${r.frame.toFixed(1)} ms; 1-minute load average ${loadavg()[0].toFixed(2)}`,
   );

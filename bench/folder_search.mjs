@@ -2,15 +2,18 @@
 // query to the results drawn (the answer laid out and painted), in a folder
 // of 20,000 documents, against lkSearch alone on the same folder and query
 // in the same page. The page waits for 300 ms of quiet by design before it
-// asks; both ratios are printed, with and without that wait. Goal: at most
-// 1.2x.
+// asks; both ratios are printed, with and without that wait. lkSearch's own
+// time changes by a quarter from one call to the next on a busy machine, so
+// each round pairs one search from the box with one alone, the sides taking
+// turns at going first, and the figure is the median of the rounds' ratios.
+// Goal: at most 1.2x.
 // Run under a display: xvfb-run -a node bench/folder_search.mjs [build/folioquill]
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { homeEnv, makeHome, openSession, removeHome } from "./webdriver_session.mjs";
 
 const binary = resolve(process.argv[2] || new URL("../build/folioquill", import.meta.url).pathname);
-const rounds = Number(process.env.ROUNDS || 5);
+const rounds = Number(process.env.ROUNDS || 9);
 const QUIET = 300;
 
 const home = makeHome();
@@ -40,21 +43,27 @@ try {
        const box = document.getElementById("search");
        const results = document.getElementById("results");
        const old = results.firstChild;
-       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
        let asked = 0, drawn = 0;
-       // the page empties the results just before it asks the host, and fills them with the answer
-       const obs = new MutationObserver(() => {
-         if (!results.firstChild && !asked) asked = performance.now();
-         else if (results.firstChild && results.firstChild !== old && !drawn) drawn = performance.now();
-       });
-       obs.observe(results, { childList: true });
        (async () => {
          const t = performance.now();
+         const end = new Promise((resolve) => {
+           // the page empties the results just before it asks the host, and
+           // fills and shows them with the answer in one task; the observer
+           // hears that at the end of the task, and the rows are on screen
+           // once the next frame is drawn (after its animation callbacks)
+           const obs = new MutationObserver(() => {
+             if (!results.firstChild && !asked) asked = performance.now();
+             else if (results.firstChild && results.firstChild !== old && !results.classList.contains("hidden") && !drawn) {
+               drawn = performance.now();
+               obs.disconnect();
+               requestAnimationFrame(() => setTimeout(resolve, 0));
+             }
+           });
+           obs.observe(results, { childList: true, attributes: true, attributeFilter: ["class"] });
+         });
          box.value = q;
          box.dispatchEvent(new Event("input"));
-         while (!drawn || results.classList.contains("hidden")) await new Promise((r) => setTimeout(r, 1));
-         await frame();
-         obs.disconnect();
+         await end;
          done({ ms: performance.now() - t, quiet: asked - t, answer: drawn - asked, hits: results.querySelectorAll(".hit").length });
        })();`,
       q,
@@ -104,11 +113,15 @@ try {
   const median = (v) => [...v].sort((x, y) => x - y)[Math.floor(v.length / 2)];
   const total = median(page);
   const ref = median(host);
+  const after = page.map((ms, i) => (ms - QUIET) / host[i]);
+  const whole = page.map((ms, i) => ms / host[i]);
   console.log(
-    `folder search of 20,000 documents (${hits} hits drawn): keystroke to results drawn ${total.toFixed(0)} ms, ` +
+    `folder search of 20,000 documents (${hits} hits drawn, ${rounds} rounds, medians): keystroke to results drawn ${total.toFixed(0)} ms, ` +
       `of which ${QUIET} ms is the designed quiet time; lkSearch alone ${ref.toFixed(0)} ms; ` +
-      `ratio after the quiet time ${((total - QUIET) / ref).toFixed(2)}x (goal <= 1.2x), including it ${(total / ref).toFixed(2)}x; ` +
-      `measured parts: quiet until asked ${median(parts.map((p) => p.quiet)).toFixed(0)} ms, asked until drawn ${median(parts.map((p) => p.answer)).toFixed(0)} ms`,
+      `ratio after the quiet time ${median(after).toFixed(2)}x (goal <= 1.2x; rounds ${Math.min(...after).toFixed(2)} to ${Math.max(...after).toFixed(2)}; of the medians ${((total - QUIET) / ref).toFixed(2)}x), ` +
+      `including it ${median(whole).toFixed(2)}x; ` +
+      `measured parts: quiet until asked ${median(parts.map((p) => p.quiet)).toFixed(0)} ms, asked until drawn ${median(parts.map((p) => p.answer)).toFixed(0)} ms, ` +
+      `drawn until the next frame ${median(parts.map((p) => p.ms - p.quiet - p.answer)).toFixed(0)} ms`,
   );
 } finally {
   await s.close();

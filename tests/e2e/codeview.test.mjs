@@ -132,4 +132,35 @@ describe("code view", () => {
     assert.ok(s.spans >= 8000 * 3, "spans: " + s.spans);
     await app.quit();
   });
+
+  it("a large file coloured in two halves at once is coloured as a whole, a comment across the cut too", async () => {
+    // 8,000 lines of code (480,000 characters) in blocks of 200 lines: the
+    // cut near the middle falls at a block boundary; in the second file a
+    // block comment holding code-like lines runs across it
+    const code = (i) => `const v${i} = compute(${i}); // a note that makes the line longer`;
+    const lines = Array.from({ length: 8000 }, (_, i) => code(i));
+    const commented = lines.map((l, i) => (i === 3000 ? "/* start of a long comment" : i > 3000 && i < 5000 ? `const inComment${i} = 1;` : i === 5000 ? "end */" : l));
+    const cases = [
+      // file, block (200 lines each) to look at, whether that block is inside the comment
+      [home.file("halves.js", lines.join("\n") + "\n"), 20, false],
+      [home.file("across.js", commented.join("\n") + "\n"), 20, true],
+    ];
+    for (const [path, block, inComment] of cases) {
+      const app = await launch(home, { args: [path] });
+      await until(() => app.run(`const c = document.querySelector(".pane.active .fmt code"); return !!c && !c.dataset.colouring && !c.dataset.filling;`), 60000, "every block coloured");
+      const seen = await app.run(`const blocks = document.querySelectorAll(".pane.active .fmt code .cb");
+        const look = (b) => ({ keywords: Array.from(b.querySelectorAll(".hljs-keyword")).filter((k) => !k.closest(".hljs-comment")).length,
+          comments: b.querySelectorAll(".hljs-comment").length });
+        return { first: look(blocks[0]), at: look(blocks[arguments[0]]), last: look(blocks[39]),
+          // each coloured block holds the same lines as the file's block beside it
+          aligned: Array.from(document.querySelectorAll(".pane.active .raw pre.src .cb")).every((r, i) => blocks[i] && blocks[i].textContent === r.textContent) };`, block);
+      assert.equal(seen.aligned, true, path);
+      // every block of code has its keywords coloured: those after the cut too
+      assert.equal(seen.first.keywords, 200, path);
+      assert.equal(seen.last.keywords, 200, path);
+      if (inComment) assert.deepEqual(seen.at, { keywords: 0, comments: 1 }, path);
+      else assert.equal(seen.at.keywords, 200, path);
+      await app.quit();
+    }
+  });
 });

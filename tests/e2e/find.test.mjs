@@ -10,11 +10,14 @@ import * as fixtures from "./fixtures.mjs";
 
 const PANE = ".pane.active";
 const OWN = "Click the document and use its own Ctrl+F";
-// Page-side accessors of the painted matches: the ranges of a highlight
-// ("fm" every match, "fm-cur" the current one) inside the active pane, in
-// document order, their text and their place on screen.
-const MATCHES = `const matches = (name, inside = "${PANE}") => { const p = document.querySelector(inside);
-    return Array.from(CSS.highlights.get(name) || []).filter((r) => r.startContainer.isConnected && p.contains(r.startContainer)); };
+// Page-side accessors of the matches inside the active pane, in document
+// order: "fm" every match the bar counts (a range each, through the page's
+// automation door, since only those near the screen are painted), "fm-cur"
+// the current one as painted through its highlight; their text and their
+// place on screen. painted(name) is what a highlight holds there.
+const MATCHES = `const inPane = (inside) => { const p = document.querySelector(inside); return (r) => r.startContainer.isConnected && p.contains(r.startContainer); };
+  const painted = (name, inside = "${PANE}") => Array.from(CSS.highlights.get(name) || []).filter(inPane(inside));
+  const matches = (name, inside = "${PANE}") => (name === "fm" ? window.lk.find.matches().filter(inPane(inside)) : painted(name, inside));
   const textOf = (r) => r.startContainer.data.slice(r.startOffset, r.endOffset);
   const rectOf = (r) => { const l = document.createRange(); l.setStart(r.startContainer, r.startOffset); l.setEnd(r.endContainer, r.endOffset); return l.getBoundingClientRect(); };`;
 
@@ -31,6 +34,7 @@ describe("find in document", () => {
       `# Budget notes\n\nThe budget, the BUDGET and the Budget.\n\n${filler}\n\nA last *Budget* line and plain **bold** text.\n\nDots a.b and axb.\n`,
     );
     f.many = home.file("many.md", "word ".repeat(6000) + "\n");
+    f.long = home.file("long.md", Array.from({ length: 1500 }, (_, i) => `Paragraph ${i} holds a lamp and more words.`).join("\n\n") + "\n");
     f.txt = home.file("plain.txt", "alpha beta\nGamma ALPHA\n");
     f.html = home.file("page.html", "<!doctype html><title>t</title><p>Alpha in the source</p>\n");
     f.font = home.file("Sans.ttf", fixtures.font());
@@ -149,8 +153,40 @@ describe("find in document", () => {
     assert.equal((await bar()).count, "5000 of 5000");
     await app.press(Key.ESCAPE);
     const text = await app.run(`${MATCHES} const a = document.querySelector("${PANE} article.doc");
-      return { painted: matches("fm").length + matches("fm-cur").length, marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
+      return { painted: painted("fm").length + painted("fm-cur").length, marks: a.querySelectorAll("mark").length, nodes: a.querySelector("p").childNodes.length };`);
     assert.deepEqual(text, { painted: 0, marks: 0, nodes: 1 });
+  });
+
+  it("every match on screen is painted: after the search, after stepping far and after scrolling", async () => {
+    // how many matches lie in the scroller's box unpainted, and how many lie there at all
+    const unpainted = (scroller) =>
+      app.run(`${MATCHES} const box = document.querySelector("${PANE} ${scroller}").getBoundingClientRect();
+        const fm = new Set(painted("fm")); let seen = 0, missing = 0;
+        for (const r of matches("fm")) { const m = rectOf(r);
+          if (!m.height || m.bottom < box.top || m.top > box.bottom) continue;
+          seen++; if (!fm.has(r)) missing++; }
+        return { seen: seen > 0, missing };`);
+    const settle = () => app.runAsync(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))`);
+    const cases = [
+      // file, query, scroller, matches counted (the code view's text is in blocks laid out only near the screen)
+      [f.long, "lamp", ".body", "1 of 1500"],
+      [f.bigjs, "padding", ".fmt", "1 of 3997"],
+    ];
+    for (const [path, q, scroller, count] of cases) {
+      await open(path);
+      if (path === f.bigjs) await until(`(() => { const c = document.querySelector("${PANE} .fmt code"); return !!c && !c.dataset.colouring && !c.dataset.filling; })()`, "every block coloured", 60000);
+      await app.press("f", Key.CONTROL);
+      await typeQuery(q);
+      assert.equal((await bar()).count, count, path);
+      assert.deepEqual(await unpainted(scroller), { seen: true, missing: 0 }, `${path} at the first`);
+      await app.press(Key.ENTER, Key.SHIFT); // the last, far below
+      assert.deepEqual(await unpainted(scroller), { seen: true, missing: 0 }, `${path} at the last`);
+      await app.run(`const s = document.querySelector("${PANE} ${scroller}"); s.scrollTop = (s.scrollHeight - s.clientHeight) / 2;`);
+      await settle();
+      assert.deepEqual(await unpainted(scroller), { seen: true, missing: 0 }, `${path} scrolled to the middle`);
+      await app.press(Key.ESCAPE);
+      assert.equal(await app.run(`${MATCHES} return painted("fm").length + painted("fm-cur").length`), 0, path);
+    }
   });
 
   it("searches the text of each view that has one, the PDF's text layer too; a sound sends the user to its own search", async () => {

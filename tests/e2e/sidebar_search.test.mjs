@@ -35,9 +35,11 @@ describe("folder search", () => {
     if (q) await app.driver.actions().sendKeys(q).perform();
   }
 
+  // on screen: a box with room (the tree steps back to no room under the answer)
+  const SEEN = `const seen = (el) => el.getClientRects().length > 0 && el.getBoundingClientRect().height > 0;`;
   const shown = () =>
-    app.run(`const r = document.getElementById("results");
-      return { results: !r.classList.contains("hidden"), tree: !document.getElementById("tree").classList.contains("hidden"),
+    app.run(`${SEEN} const r = document.getElementById("results");
+      return { results: seen(r), tree: seen(document.getElementById("tree")),
         rows: Array.from(r.children).map((c) => c.className === "hit"
           ? { p: c.querySelector(".p").textContent, t: c.querySelector(".t") ? c.querySelector(".t").innerHTML : null, title: c.title }
           : c.className + ": " + c.textContent) };`);
@@ -66,6 +68,9 @@ describe("folder search", () => {
 
   it("a click on a hit opens the document at its first match with the find bar open", async () => {
     await resultsFor("budget");
+    // revealing the document's row in the tree behind the results scrolls nothing in sight
+    const place = `return { box: Math.round(document.getElementById("search").getBoundingClientRect().top), side: document.getElementById("side").scrollTop }`;
+    const before = await app.run(place);
     await app.run(`Array.from(document.querySelectorAll("#results .hit")).find((h) => h.title.endsWith("notes.txt")).click()`);
     await until(`(document.querySelector("#tabbar .tab.active") || {}).title === ${JSON.stringify(proj + "/sub/Deep Folder/notes.txt")}`, "the tab");
     const state = await until(`(() => {
@@ -85,19 +90,21 @@ describe("folder search", () => {
     assert.deepEqual(state, { open: true, query: "budget", count: "1 of 1", text: "Budget", scrolled: true, inView: true });
     // the results stay; the document's row is marked in the tree behind them
     assert.equal((await shown()).results, true);
+    assert.deepEqual(await app.run(place), before);
+    assert.equal(await app.run(`return !!document.querySelector("#tree .row.active")`), true);
     await app.press(Key.ESCAPE);
   });
 
   it("short queries show the tree; Escape in the box empties it, shows the tree and leaves the box", async () => {
     await resultsFor("budget");
     await typeSearch("b");
-    await until(`!document.getElementById("tree").classList.contains("hidden")`, "the tree for one letter");
+    await until(`(() => { ${SEEN} return seen(document.getElementById("tree")); })()`, "the tree for one letter");
     assert.equal((await shown()).results, false);
     await resultsFor("budget");
     await app.run(`document.getElementById("search").focus()`);
     await app.press(Key.ESCAPE);
-    const s = await app.run(`return { value: document.getElementById("search").value, focused: document.activeElement === document.getElementById("search"),
-      tree: !document.getElementById("tree").classList.contains("hidden") }`);
+    const s = await app.run(`${SEEN} return { value: document.getElementById("search").value, focused: document.activeElement === document.getElementById("search"),
+      tree: seen(document.getElementById("tree")) }`);
     assert.deepEqual(s, { value: "", focused: false, tree: true });
   });
 

@@ -5,6 +5,7 @@ import { runInNewContext } from "node:vm";
 import { fileURLToPath } from "node:url";
 import {
   detectLang, chooseLang, shownText, codeMode, displayName, barText, followTop, splitMarkup, textBlocks, DETECT_LANGS,
+  seamOf, joinHalves,
 } from "../../ui/src/core/code.js";
 import { fillCatalogue } from "../../ui/src/core/catalogue.js";
 
@@ -194,4 +195,41 @@ test("textBlocks cuts whole lines that put together give the text, one block per
   }
   assert.deepEqual(textBlocks("ab\n\tx\nlonger line", 5).map((b) => b.cols), [11]);
   assert.deepEqual(textBlocks("\t\tx", 5)[0].cols, 9);
+});
+
+test("a long text coloured in two halves cut where seamOf says gives the same blocks as coloured whole, or is refused", () => {
+  const lines = 4; // blocks of 4 lines keep the fixtures small
+  const jsLine = (i) => `function step${i}(a) { return a * ${i}; } // note ${i}`;
+  const js = Array.from({ length: 40 }, (_, i) => jsLine(i)).join("\n") + "\n";
+  // a block comment from line 17 to line 24 spans the block boundary nearest the middle
+  const open = Array.from({ length: 40 }, (_, i) => (i === 17 ? "/* a comment" : i > 17 && i < 24 ? "still the comment" : i === 24 ? "end */" : jsLine(i))).join("\n");
+  const py = Array.from({ length: 30 }, (_, i) => (i % 3 === 0 ? `def f${i}(x):` : `    return x + ${i}`)).join("\n");
+  const css = Array.from({ length: 36 }, (_, i) => `.c${i} { color: #${String(i).padStart(6, "0")}; }`).join("\n");
+  const cases = [
+    // what, text, language, a cut expected, the halves joined
+    ["program", js, "javascript", true, true],
+    ["a comment across every cut", open, "javascript", true, false],
+    ["indented lines only where blocks start", py, "python", true, true],
+    ["style sheet", css, "css", true, true],
+    ["every line indented", "  x\n".repeat(40), "javascript", false, false],
+    ["too short for a block boundary in the middle", "a\nb\nc", "javascript", false, false],
+  ];
+  const colour = (text, lang) => {
+    const r = hljs.highlight(text, { language: lang, ignoreIllegals: true });
+    return { pieces: splitMarkup(r.value, lines), closed: r._top === hljs.getLanguage(lang) };
+  };
+  for (const [what, text, lang, cut, joined] of cases) {
+    const seam = seamOf(text, lines);
+    assert.equal(!!seam, cut, what);
+    if (!seam) continue;
+    const before = text.slice(0, seam.at);
+    assert.ok(before.endsWith("\n") && before.split("\n").length - 1 === seam.blocks * lines, `${what}: the cut ends a block`);
+    assert.ok(seam.at >= text.length / 3 && seam.at <= (2 * text.length) / 3, `${what}: the cut is in the middle third`);
+    const whole = colour(text, lang).pieces;
+    const got = joinHalves(colour(before, lang), colour(text.slice(seam.at), lang), seam.blocks);
+    if (joined) assert.deepEqual(got, whole, what);
+    else assert.equal(got, null, what);
+  }
+  // a head with more pieces than its blocks is refused too
+  assert.equal(joinHalves({ pieces: ["a", "b", ""], closed: true }, { pieces: ["c"], closed: true }, 2), null);
 });

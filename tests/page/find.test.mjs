@@ -7,6 +7,7 @@ import {
   wrapIndex,
   ofLabel,
   foundLabel,
+  spanNear,
 } from "../../ui/src/core/find.js";
 
 test("occurrences ignore case, do not overlap and keep the text's own positions", () => {
@@ -94,4 +95,36 @@ test("labels", () => {
   assert.equal(ofLabel(0, 12), "1 of 12");
   assert.equal(foundLabel(3), "3 found");
   assert.equal(foundLabel(0), "No matches");
+});
+
+test("the matches near the screen are found from any starting point, the same as by looking at each", () => {
+  // boxes of lines 20 high, several matches on some lines
+  const lines = [0, 0, 1, 3, 3, 3, 4, 8, 9, 9, 10, 15, 15, 15, 15, 16, 30];
+  const boxes = lines.map((l) => ({ top: l * 20, bottom: l * 20 + 18 }));
+  const bands = [
+    // top, bottom
+    [60, 100], // lines 3 to 5
+    [-100, 10], // above the first and reaching into it
+    [19, 19], // the gap between two lines
+    [0, 10000], // everything
+    [700, 800], // below the last
+    [-50, -10], // above the first
+    [165, 165], // on one line only
+  ];
+  for (const n of [0, 1, 2, boxes.length]) {
+    const box = (i) => {
+      assert.ok(i >= 0 && i < n, `box ${i} of ${n} asked for`);
+      return boxes[i];
+    };
+    for (const [top, bottom] of bands) {
+      const want = [];
+      for (let i = 0; i < n; i++) if (boxes[i].bottom >= top && boxes[i].top <= bottom) want.push(i);
+      const expected = want.length ? [want[0], want[want.length - 1] + 1] : null;
+      for (let near = -1; near <= n; near++) {
+        const [a, b] = spanNear(n, box, top, bottom, near);
+        if (expected) assert.deepEqual([a, b], expected, `n ${n} band ${top}-${bottom} near ${near}`);
+        else assert.equal(a, b, `n ${n} band ${top}-${bottom} near ${near}: empty`);
+      }
+    }
+  }
 });

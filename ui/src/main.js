@@ -106,6 +106,7 @@ window.lk = {
     update.updateState(state);
   },
   editor: editor.automation,
+  find: find.automation,
 };
 
 // After a crash of the web process: say so, and drop the fragment so that a

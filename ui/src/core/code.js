@@ -143,3 +143,34 @@ export function textBlocks(text, lines = BLOCK_LINES) {
   }
   return out;
 }
+
+// A text this long is coloured in two halves at once, one per worker.
+export const HALVES_LIMIT = 300000;
+
+// Where a long text may be cut in two for colouring the halves at once: at
+// the start of a block of lines (so each half's blocks are whole), near the
+// middle, on a line that starts unindented and with no closing bracket, so
+// most likely outside every construct (the colouring tells for sure, see
+// joinHalves). Answers { at (offset of the cut), blocks (the head's blocks) }
+// or null when no such line lies in the middle third.
+export function seamOf(text, lines = BLOCK_LINES) {
+  const s = String(text ?? "");
+  const n = s.length;
+  const seams = [];
+  let line = 0;
+  for (let i = s.indexOf("\n"); i !== -1 && i + 1 < n; i = s.indexOf("\n", i + 1)) {
+    if (++line % lines === 0 && i + 1 >= n / 3 && i + 1 <= (2 * n) / 3) seams.push({ at: i + 1, blocks: line / lines });
+  }
+  seams.sort((a, b) => Math.abs(a.at - n / 2) - Math.abs(b.at - n / 2));
+  return seams.find((x) => /[^\s)\]}]/.test(s[x.at])) || null;
+}
+
+// The pieces of the whole text from those of its two halves, each
+// { pieces, closed (the colouring ended outside every construct) }; null when
+// the head ended inside one (a comment or string across the cut), so the
+// tail's colours would be wrong, or its pieces are not its blocks.
+export function joinHalves(head, tail, blocks) {
+  if (!head || !tail || !head.closed || !Array.isArray(head.pieces) || !Array.isArray(tail.pieces)) return null;
+  if (head.pieces.length !== blocks) return null;
+  return head.pieces.concat(tail.pieces);
+}

@@ -117,3 +117,46 @@ export function foundLabel(n) {
 }
 
 export const NO_MATCHES = "No matches";
+
+// The first index in [lo, hi) where pred, a predicate false then true along
+// the indices, holds; hi when it holds nowhere there.
+function firstTrue(pred, lo, hi) {
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (pred(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
+// The same over [0, n), looking first near the index at: steps doubling
+// away from it, then halving, so a place near it costs few tests.
+function firstTrueNear(pred, n, at) {
+  if (!(at >= 0 && at < n)) return firstTrue(pred, 0, n);
+  let step = 1;
+  if (pred(at)) {
+    let hi = at;
+    while (hi - step >= 0 && pred(hi - step)) {
+      hi -= step;
+      step *= 2;
+    }
+    return firstTrue(pred, Math.max(0, hi - step + 1), hi);
+  }
+  let lo = at + 1;
+  while (lo + step - 1 < n && !pred(lo + step - 1)) {
+    lo += step;
+    step *= 2;
+  }
+  return firstTrue(pred, lo, Math.min(n, lo + step - 1));
+}
+
+// The indices [first, end) of the items whose boxes meet the band [top,
+// bottom], for n items in document order, so that their boxes run down the
+// screen as the index grows; boxOf(i) answers { top, bottom }. near: an
+// index at or near the band (the match just scrolled to), -1 for none. Only
+// a few boxes are measured however many items there are.
+export function spanNear(n, boxOf, top, bottom, near = -1) {
+  const first = firstTrueNear((i) => boxOf(i).bottom >= top, n, near);
+  const end = firstTrueNear((i) => boxOf(i).top > bottom, n, Math.max(first, near));
+  return [first, Math.max(first, end)];
+}

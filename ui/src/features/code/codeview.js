@@ -124,6 +124,9 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   }
 
   let alive = true;
+  // the colours are asked for before the panes are built, so that building
+  // them overlaps the colouring instead of coming before it
+  const colours = later ? colourLater(shown.text, lang, lib) : null;
   const name = displayName(lang, lib);
   const view = h("div", "codeview " + codeMode(settings.state));
   const bar = h("div", "codebar");
@@ -155,14 +158,14 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   const fmt = h("div", "fmt");
   const pre = h("pre", "src hljs");
   const code = h("code");
-  const shownBlocks = textBlocks(shown.text);
+  const shownBlocks = shown.text === text ? rawBlocks : textBlocks(shown.text);
   const blocks = plainBlocks(shownBlocks);
   code.append(...blocks);
   let ready = Promise.resolve();
   if (later) {
     // the copy as it stands until its colours are ready
     code.dataset.colouring = "1";
-    ready = colourLater(shown.text, lang, lib).then(
+    ready = colours.then(
       (pieces) =>
         new Promise((resolve) => {
           if (!alive) return resolve();

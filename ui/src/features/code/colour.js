@@ -1,25 +1,30 @@
-// Colouring a text: in the page for small texts, in a worker for large ones
-// (colouring 1.5 MB in the page blocks it for seconds). The worker is built
+// Colouring a text: in the page for small texts, in workers for large ones
+// (colouring 1.5 MB in the page blocks it for seconds). The workers are built
 // from a blob holding the library's own file, read through the host since the
-// page may not fetch file URLs, and this module's worker routine; it starts at
-// the first large text and serves every later one.
+// page may not fetch file URLs, and this module's worker routine; they start
+// at the first large text and serve every later one. A long text is cut in
+// two and the halves coloured at once, one per worker.
 import { callHost } from "../../ui/host.js";
-import { hasLibrary, splitMarkup, BLOCK_LINES } from "../../core/code.js";
+import { hasLibrary, splitMarkup, BLOCK_LINES, HALVES_LIMIT, seamOf, joinHalves } from "../../core/code.js";
 
 // Below this many characters colouring in the page takes a few tens of ms.
 export const PAGE_LIMIT = 100000;
+const WORKERS = 2;
 
-let worker = null; // a promise of the worker, or of null when there is none
+let pool = null; // a promise of the workers, an empty list when there are none
+let running = null; // the workers once they run, so a text is posted at once
 let nextId = 1;
 const waiting = new Map(); // id -> { resolve, reject }
 
-// Runs inside the worker, after the library; split is splitMarkup.
+// Runs inside a worker, after the library; split is splitMarkup.
 function workerMain(split) {
   self.onmessage = (e) => {
     const { id, text, lang, lines } = e.data || {};
     try {
-      const html = hljs.highlight(String(text), { language: String(lang), ignoreIllegals: true }).value;
-      self.postMessage({ id, pieces: split(html, lines) });
+      const r = hljs.highlight(String(text), { language: String(lang), ignoreIllegals: true });
+      // ended outside every construct: a text after it may be coloured on its own
+      const closed = r._top !== undefined && r._top === hljs.getLanguage(String(lang));
+      self.postMessage({ id, pieces: split(r.value, lines), closed });
     } catch (err) {
       self.postMessage({ id, error: String(err && err.message !== undefined ? err.message : err) });
     }
@@ -31,7 +36,7 @@ function failAll(why) {
   waiting.clear();
 }
 
-async function startWorker() {
+async function startWorkers() {
   const libPath = decodeURIComponent(new URL("vendor/highlight.js", location.href).pathname);
   const lib = await callHost("lkLoad", libPath);
   const source = [
@@ -39,27 +44,42 @@ async function startWorker() {
     "(" + workerMain.toString() + ")(" + splitMarkup.toString() + ");",
   ].join("\n");
   const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-  const w = new Worker(url);
-  w.onmessage = (e) => {
-    const { id, pieces, error } = e.data || {};
-    const entry = waiting.get(id);
-    if (!entry) return;
-    waiting.delete(id);
-    if (Array.isArray(pieces)) entry.resolve(pieces);
-    else entry.reject(new Error(error || "colouring failed"));
-  };
-  w.onerror = (e) => {
-    e.preventDefault();
-    w.terminate();
-    worker = Promise.resolve(null);
-    failAll("the colouring worker stopped");
-  };
-  return w;
+  const list = [];
+  for (let i = 0; i < WORKERS; i++) {
+    const w = new Worker(url);
+    w.onmessage = (e) => {
+      const { id, pieces, closed, error } = e.data || {};
+      const entry = waiting.get(id);
+      if (!entry) return;
+      waiting.delete(id);
+      if (Array.isArray(pieces)) entry.resolve({ pieces, closed: !!closed });
+      else entry.reject(new Error(error || "colouring failed"));
+    };
+    // one stopping stops all: later texts are coloured in the page
+    w.onerror = (e) => {
+      e.preventDefault();
+      for (const x of list) x.terminate();
+      pool = Promise.resolve([]);
+      running = null;
+      failAll("the colouring worker stopped");
+    };
+    list.push(w);
+  }
+  running = list;
+  return list;
 }
 
-function getWorker() {
-  if (!worker) worker = startWorker().catch(() => null);
-  return worker;
+function getWorkers() {
+  if (!pool) pool = startWorkers().catch(() => []);
+  return pool;
+}
+
+function post(w, text, lang) {
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    waiting.set(id, { resolve, reject });
+    w.postMessage({ id, text, lang, lines: BLOCK_LINES });
+  });
 }
 
 // Colours synchronously; throws what the library throws.
@@ -67,16 +87,25 @@ export function colourNow(text, lang, lib = globalThis.hljs) {
   return lib.highlight(text, { language: lang, ignoreIllegals: true }).value;
 }
 
-// The coloured markup in pieces of BLOCK_LINES lines, or a rejection when the library fails. Without
-// a worker the page colours it itself, after the view is shown.
-export async function colourLater(text, lang, lib = globalThis.hljs) {
-  const w = await getWorker();
-  if (!w) return splitMarkup(colourNow(text, lang, lib), BLOCK_LINES);
-  const id = nextId++;
-  return new Promise((resolve, reject) => {
-    waiting.set(id, { resolve, reject });
-    w.postMessage({ id, text, lang, lines: BLOCK_LINES });
-  });
+// The coloured markup in pieces of BLOCK_LINES lines, or a rejection when the
+// library fails. Running workers have the text before this returns, so they
+// colour while the caller builds the view. Without workers the page colours
+// it itself, after the view is shown.
+export function colourLater(text, lang, lib = globalThis.hljs) {
+  const inPage = () => splitMarkup(colourNow(text, lang, lib), BLOCK_LINES);
+  const whole = (w) => post(w, text, lang).then((r) => r.pieces);
+  const go = (list) => {
+    if (!list.length) return inPage();
+    const seam = list.length > 1 && text.length >= HALVES_LIMIT ? seamOf(text, BLOCK_LINES) : null;
+    if (!seam) return whole(list[0]);
+    const head = post(list[0], text.slice(0, seam.at), lang);
+    const tail = post(list[1], text.slice(seam.at), lang);
+    // a head ending inside a comment or string leaves the tail's colours wrong: the whole text then
+    return Promise.all([head, tail]).then(
+      ([a, b]) => joinHalves(a, b, seam.blocks) || (running ? whole(running[0]) : inPage()),
+    );
+  };
+  return running ? go(running) : getWorkers().then(go);
 }
 
 export function knowsGrammar(lang, lib = globalThis.hljs) {

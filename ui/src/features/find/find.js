@@ -13,7 +13,7 @@ import {
   NO_MATCHES,
 } from "../../core/find.js";
 import { ESCAPE_ORDER } from "../../core/keys.js";
-import { markText, unmark, setCurrent, revealRange } from "./highlight.js";
+import { Matches, markText, unmark, setCurrent, revealRange, paintNear } from "./highlight.js";
 
 const OWN_SEARCH = "Click the document and use its own Ctrl+F";
 
@@ -46,9 +46,12 @@ export function installFind({ store, commands }, { viewOf }) {
 
   // The current match: painted as such and scrolled into the middle.
   function makeCurrent(f, i) {
-    setCurrent(f.marks[f.i] || null, f.marks[i]);
+    const range = f.marks.range(i);
+    setCurrent(f.marks.range(f.i), range);
     f.i = i;
-    revealRange(f.marks[i]);
+    revealRange(range);
+    // after the scroll, so that what is painted is what the user sees
+    paintNear(f.marks, i);
     f.cnt.textContent = ofLabel(i, f.marks.length);
   }
 
@@ -115,7 +118,9 @@ export function installFind({ store, commands }, { viewOf }) {
       return;
     }
     markText(t.el, f.q, f.marks);
-    f.cnt.textContent = f.marks.length ? "" : NO_MATCHES;
+    // the label is written once the current match is shown, so that the
+    // scroll to it lays out nothing but the document
+    if (!f.marks.length) f.cnt.textContent = NO_MATCHES;
     f.i = -1;
     if (f.marks.length) makeCurrent(f, Math.min(Math.max(keep | 0, 0), f.marks.length - 1));
     whenTextArrives(doc, f);
@@ -184,7 +189,7 @@ export function installFind({ store, commands }, { viewOf }) {
       button("\u25bc", "Next (Enter)", withDoc((d) => stepFind(d, 1))),
       button("\u00d7", "Close (Esc)", withDoc((d) => hideFind(d))),
     );
-    bars.set(doc.id, { bar, inp, cnt, marks: [], i: -1, q: "", open: false });
+    bars.set(doc.id, { bar, inp, cnt, marks: new Matches(), i: -1, q: "", open: false });
     return bar;
   }
 
@@ -207,5 +212,14 @@ export function installFind({ store, commands }, { viewOf }) {
     else showFind(doc);
   });
   commands.register("close-find", () => hideFind(store.active()), { when: () => isOpen(store.active()) });
-  return { barFor };
+  // The active document's matches for automation (tests and benchmarks): each
+  // as a range, painted or not yet, and the index of the current one.
+  const automation = {
+    matches() {
+      const f = recordOf(store.active());
+      return f ? Array.from({ length: f.marks.length }, (_, i) => f.marks.range(i)) : [];
+    },
+    current: () => recordOf(store.active())?.i ?? -1,
+  };
+  return { barFor, automation };
 }

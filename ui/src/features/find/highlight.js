@@ -2,14 +2,21 @@
 // highlights ("fm" all of them, "fm-cur" the current ones) instead of
 // elements: the document is never changed, so a search of a large document
 // lays nothing out again, and clearing leaves every node as it was.
-import { occurrences, MARK_CAP } from "../../core/find.js";
+// A search keeps its matches as plain numbers; a range is made and painted
+// only for the matches near the screen, and for more as they scroll into
+// sight, since making and painting thousands of ranges costs several times
+// the search itself.
+import { occurrences, MARK_CAP, spanNear } from "../../core/find.js";
 
 // text never searched: scripts, styles and the editor's own lines
 const SKIP = new Set(["SCRIPT", "STYLE", "TEXTAREA"]);
 export const ALL = "fm";
 export const CURRENT = "fm-cur";
+// up to this many matches are painted at once, wherever they are
+const EAGER = 200;
 
-const painted = new Set(); // the range lists of every bar with matches
+const lists = new Set(); // the lists with matches
+let all = null; // the highlight of the painted matches, once made
 let cur = null; // the highlight of the current matches, once made
 
 function registry() {
@@ -17,33 +24,55 @@ function registry() {
   return reg && typeof globalThis.Highlight === "function" ? reg : null;
 }
 
-// Paints every list again as one highlight. Building it whole is several
-// times faster than adding thousands of ranges one by one.
-function repaint() {
-  const reg = registry();
-  if (!reg) return; // counted and stepped through, never painted
-  const all = [];
-  for (const list of painted) for (const r of list) all.push(r);
-  if (!all.length) {
-    reg.delete(ALL);
-    return;
+// The matches of one bar, in document order: text node and offsets of each,
+// its range made when first asked for.
+export class Matches {
+  constructor() {
+    this.root = null;
+    this.nodes = [];
+    this.starts = [];
+    this.ends = [];
+    this.ranges = [];
+    this.painted = new Set(); // the ranges in the "fm" highlight
   }
-  const CHUNK = 20000; // arguments of one call stay well under the engine's limit
-  const hl = new Highlight(...all.slice(0, CHUNK));
-  for (let i = CHUNK; i < all.length; i++) hl.add(all[i]);
-  reg.set(ALL, hl);
+
+  get length() {
+    return this.nodes.length;
+  }
+
+  range(i) {
+    if (!(i >= 0 && i < this.nodes.length)) return null;
+    let r = this.ranges[i];
+    if (!r) {
+      const node = this.nodes[i];
+      r = this.ranges[i] = new StaticRange({ startContainer: node, startOffset: this.starts[i], endContainer: node, endOffset: this.ends[i] });
+    }
+    return r;
+  }
+
+  push(node, start, end) {
+    this.nodes.push(node);
+    this.starts.push(start);
+    this.ends.push(end);
+  }
+
+  clear() {
+    this.root = null;
+    this.nodes.length = 0;
+    this.starts.length = 0;
+    this.ends.length = 0;
+    this.ranges.length = 0;
+    this.painted.clear();
+  }
 }
 
 // Every occurrence of query in the text nodes under root, in document order,
-// up to the cap, as static ranges added to ranges and painted. Static ranges
-// cost nothing when the document changes later.
-export function markText(root, query, ranges, cap = MARK_CAP) {
+// up to the cap, added to list; paintNear() paints them.
+export function markText(root, query, list, cap = MARK_CAP) {
   // the walk tests the parent itself: a filter called back for each node
   // costs more than the search
   const q = String(query ?? "").toLowerCase();
-  if (!q) return ranges;
-  const add = (node, start, end) =>
-    ranges.push(new StaticRange({ startContainer: node, startOffset: start, endContainer: node, endOffset: end }));
+  if (!q) return list;
   // editors are looked for once, so a document without one costs no ancestor walks
   const editors = Array.from(root.querySelectorAll ? root.querySelectorAll(".cm-editor") : []);
   const skipped = (node) => {
@@ -51,32 +80,108 @@ export function markText(root, query, ranges, cap = MARK_CAP) {
     return !!parent && (SKIP.has(parent.nodeName) || (editors.length > 0 && editors.some((e) => e.contains(node))));
   };
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node && ranges.length < cap; node = walker.nextNode()) {
+  for (let node = walker.nextNode(); node && list.length < cap; node = walker.nextNode()) {
     const text = node.data;
     const low = text.toLowerCase();
     let j = low.indexOf(q);
     if (j === -1 || skipped(node)) continue;
     if (low.length !== text.length) {
       // lower-casing moved positions: the careful mapping
-      for (const [start, end] of occurrences(text, q, cap - ranges.length)) add(node, start, end);
+      for (const [start, end] of occurrences(text, q, cap - list.length)) list.push(node, start, end);
       continue;
     }
-    for (; j !== -1 && ranges.length < cap; j = low.indexOf(q, j + q.length)) add(node, j, j + q.length);
+    for (; j !== -1 && list.length < cap; j = low.indexOf(q, j + q.length)) list.push(node, j, j + q.length);
   }
-  if (ranges.length) {
-    painted.add(ranges);
-    repaint();
+  if (list.length) {
+    list.root = root;
+    lists.add(list);
+    watch(list);
   }
-  return ranges;
+  return list;
 }
 
-// Stops painting the ranges and empties the list.
-export function unmark(ranges) {
-  if (cur) for (const r of ranges) cur.delete(r);
-  ranges.length = 0;
-  if (painted.delete(ranges)) repaint();
+function paint(list, i) {
+  const r = list.range(i);
+  if (list.painted.has(r)) return;
+  list.painted.add(r);
+  all.add(r);
 }
 
+// Where a match is on screen: the box of the element holding it when that
+// is no taller than the screen (measuring an element costs much less than
+// measuring text, and the band it decides on is as good), else its own box.
+// Text inside a part the engine skips (content-visibility) has no box: the
+// nearest ancestor that has one stands for it.
+const probe = typeof document !== "undefined" ? document.createRange() : null;
+function boxOf(list, i) {
+  const node = list.nodes[i];
+  const parent = node.parentElement;
+  if (parent) {
+    const r = parent.getBoundingClientRect();
+    if ((r.width || r.height) && r.height <= innerHeight) return r;
+  }
+  probe.setStart(node, list.starts[i]);
+  probe.setEnd(node, list.ends[i]);
+  let r = probe.getBoundingClientRect();
+  for (let el = parent; !r.width && !r.height && el; el = el.parentElement) {
+    r = el.getBoundingClientRect();
+    if (el === list.root) break;
+  }
+  return r;
+}
+
+// Paints the matches of list on the screen and a screen's height above and
+// below it; every match when there are few. near: the index of a match on
+// screen, if one is known.
+export function paintNear(list, near = -1) {
+  const reg = registry();
+  if (!reg || !list.length || !list.root || !list.root.isConnected) return; // counted and stepped through, never painted
+  if (!all) all = new Highlight();
+  if (reg.get(ALL) !== all) reg.set(ALL, all);
+  if (list.length <= EAGER) {
+    for (let i = 0; i < list.length; i++) paint(list, i);
+    return;
+  }
+  // a hidden view has no box; it is painted when it shows (see watch)
+  const shown = list.root.getBoundingClientRect();
+  if (!shown.width && !shown.height) return;
+  const h = innerHeight;
+  const [a, b] = spanNear(list.length, (i) => boxOf(list, i), -h, 2 * h, near);
+  for (let i = a; i < b; i++) paint(list, i);
+}
+
+// Scrolling anywhere, or a view showing or changing size, paints what came
+// near the screen, once a frame.
+let pending = false;
+function update() {
+  if (pending) return;
+  pending = true;
+  requestAnimationFrame(() => {
+    pending = false;
+    for (const list of lists) if (list.painted.size < list.length) paintNear(list);
+  });
+}
+let resized = null;
+let listening = false;
+function watch(list) {
+  if (!listening && typeof addEventListener === "function") {
+    listening = true;
+    addEventListener("scroll", update, { capture: true, passive: true });
+  }
+  if (!resized && typeof ResizeObserver === "function") resized = new ResizeObserver(update);
+  if (resized) resized.observe(list.root);
+}
+
+// Stops painting the list's matches and empties it.
+export function unmark(list) {
+  if (cur) list.ranges.forEach((r) => cur.delete(r));
+  if (all) {
+    if (all.size === list.painted.size) all.clear();
+    else for (const r of list.painted) all.delete(r);
+  }
+  if (lists.delete(list) && resized && ![...lists].some((l) => l.root === list.root)) resized.unobserve(list.root);
+  list.clear();
+}
 // Paints range as the current match (null: none) in place of old.
 export function setCurrent(old, range) {
   const reg = registry();
