@@ -19,6 +19,7 @@
 #include "pdf/page_request.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
+#include "platform/render_policy.hpp"
 #include "platform/web_view_host.hpp"
 #include "registration/registration.hpp"
 #include "shell/app.hpp"
@@ -89,8 +90,10 @@ int main(int argc, char** argv) {
     }
 
     traceMark("page files written");
+    prepareSoftwarePaint(currentRenderEnvironment());
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
+    traceMark("display opened");
 
     WebViewOptions options;
     options.title = "Folioquill";
