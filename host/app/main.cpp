@@ -28,6 +28,9 @@
 #include "shell/hand_over.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
+#include "shell/load_ahead.hpp"
+#include "shell/document_functions.hpp"
+#include "documents/load.hpp"
 #include "shell/ocr_jobs.hpp"
 #include "shell/update_functions.hpp"
 #include "shell/page_files.hpp"
@@ -89,6 +92,12 @@ int main(int argc, char** argv) {
         app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
     }
 
+    // The documents to show start loading now, beside the window's start.
+    LoadAhead loadAhead(
+        app.args,
+        [](const std::string& path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); },
+        [](const std::string& path) { return modOf(path); });
+    app.loadAhead = &loadAhead;
     traceMark("page files written");
     prepareSoftwarePaint(currentRenderEnvironment());
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");

@@ -14,7 +14,7 @@ import { extLabel } from "../../core/catalogue.js";
 import { mapsUrl } from "../../core/entities.js";
 import {
   ZOOM_STEP, WHEEL_STEP, fitScale, stageSizes, zoomed, zoomLabel, middleFractions, scrollForFractions,
-  stepTarget, positionText, dimensionsText, nextRotation,
+  stepTarget, positionText, dimensionsText, nextRotation, needsFull,
 } from "../../core/picturelayout.js";
 
 // Pictures from this size on show through a host-decoded stand-in first,
@@ -72,6 +72,9 @@ export function installImage({ store, views, commands }, { ocr }) {
     e.inner.style.height = s.h + "px";
     e.inner.style.transform = "translate(-50%, -50%) rotate(" + st.rot + "deg)";
     e.zoom.textContent = zoomLabel(st.scale);
+    if (st.standIn && st.standIn.sharpUpTo && needsFull(s.w, s.h, st.standIn.sharpUpTo, window.devicePixelRatio || 1)) {
+      st.standIn.wanted();
+    }
   }
 
   function setZoom(st, zoom) {
@@ -327,7 +330,7 @@ export function installImage({ store, views, commands }, { ocr }) {
     img.addEventListener("load", () => {
       if (!mine()) return;
       // a stand-in is laid out at the full picture's size
-      st.nat = st.standIn ? { ...st.standIn } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
+      st.nat = st.standIn ? { w: st.standIn.w, h: st.standIn.h } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
       layout(st);
       renderInfo(store.get(id) || doc, st);
       // the stand-in counts: the thumbnails then come while the full picture decodes
@@ -337,17 +340,45 @@ export function installImage({ store, views, commands }, { ocr }) {
       stage.replaceChildren(notice("This image could not be shown."));
       showThumbs();
     });
-    if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
-    else img.src = doc.url;
 
     // A large picture takes the engine seconds to decode and scale: a copy
-    // decoded by the host at the stage's size shows first, while the full
-    // picture decodes beside it.
-    async function showThroughStandIn() {
+    // decoded by the host at the stage's size shows instead, as sharp as the
+    // file at that size. The file itself is decoded only once the picture is
+    // shown larger than the copy (zoom, a larger window) or printed.
+    let fullLoad = null;
+    function loadFull() {
+      if (fullLoad) return fullLoad;
       const full = new Image();
       full.decoding = "async";
       full.src = doc.url;
-      const decoded = full.decode().catch(() => null);
+      fullLoad = full.decode().then(
+        () => true,
+        () => false,
+      ).then(() => {
+        const here = mine() && st.els && st.els.img === img;
+        st.standIn = null;
+        if (here) img.src = doc.url; // decoded already, or the error notice
+        full.removeAttribute("src");
+      });
+      return fullLoad;
+    }
+    // The stage has no size until its pane is laid out (a tab opened behind
+    // others has none until it is shown): the copy is made for the real size.
+    let sizeWatch = null;
+    const stageLaidOut = () =>
+      new Promise((resolve) => {
+        if (stage.clientWidth > 0 && stage.clientHeight > 0) return resolve();
+        sizeWatch = new ResizeObserver(() => {
+          if (stage.clientWidth > 0 && stage.clientHeight > 0) {
+            sizeWatch.disconnect();
+            resolve();
+          }
+        });
+        sizeWatch.observe(stage);
+      });
+    async function showThroughStandIn() {
+      await stageLaidOut();
+      if (!(mine() && st.els && st.els.img === img)) return;
       const ratio = window.devicePixelRatio || 1;
       const w = Math.round(Math.max(stage.clientWidth, 320) * ratio);
       const hh = Math.round(Math.max(stage.clientHeight, 240) * ratio);
@@ -357,16 +388,26 @@ export function installImage({ store, views, commands }, { ocr }) {
       } catch {
         standIn = null; // the full picture alone
       }
-      const here = () => mine() && st.els && st.els.img === img;
-      if (!here()) return;
-      if (standIn && !standIn.full && typeof standIn.url === "string" && standIn.width > 0 && standIn.height > 0) {
-        st.standIn = { w: standIn.width, h: standIn.height };
-        img.src = standIn.url;
+      if (!(mine() && st.els && st.els.img === img)) return;
+      if (!standIn || standIn.full || typeof standIn.url !== "string" || !(standIn.width > 0 && standIn.height > 0)) {
+        img.src = doc.url;
+        return;
       }
-      await decoded;
-      st.standIn = null;
-      if (here()) img.src = doc.url; // decoded already, or the error notice
+      // laid out at the full picture's size; sharp up to the copy's own pixels
+      st.standIn = { w: standIn.width, h: standIn.height, sharpUpTo: null, wanted: loadFull };
+      img.addEventListener(
+        "load",
+        () => {
+          if (st.standIn) st.standIn.sharpUpTo = { w: img.naturalWidth, h: img.naturalHeight };
+          layout(st);
+        },
+        { once: true },
+      );
+      img.src = standIn.url;
     }
+
+    if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
+    else img.src = doc.url;
 
     // dragging scrolls the stage with the pointer
     let drag = null;
@@ -428,9 +469,12 @@ export function installImage({ store, views, commands }, { ocr }) {
       },
       // what Find searches: the recognised lines once they are drawn
       docEl: () => st.docEl,
+      // paper gets the file, not the screen-sized copy
+      beforePrint: () => (st.standIn ? loadFull() : undefined),
       focusTarget: () => stage,
       destroy() {
         observer.disconnect();
+        if (sizeWatch) sizeWatch.disconnect();
         if (st.els && st.els.thumbWatch) st.els.thumbWatch.disconnect();
         window.removeEventListener("mousemove", onMove);
         window.removeEventListener("mouseup", onUp);
