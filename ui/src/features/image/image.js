@@ -3,7 +3,7 @@
 // the details list; and the recognised text, which the ocr feature draws
 // into the elements made here. The view state of each tab outlives rebuilds
 // of its pane and is replaced when the tab steps to another picture.
-import { h, button } from "../../ui/dom.js";
+import { byId, h, button } from "../../ui/dom.js";
 import { callHost, errText } from "../../ui/host.js";
 import { toast } from "../../ui/toast.js";
 import { notice } from "../../ui/notice.js";
@@ -377,11 +377,19 @@ export function installImage({ store, views, commands }, { ocr }) {
         sizeWatch.observe(stage);
       });
     async function showThroughStandIn() {
-      await stageLaidOut();
-      if (!(mine() && st.els && st.els.img === img)) return;
+      // The documents' area is laid out with the window, a frame before the
+      // new stage is: a copy made for it is a little larger than the stage
+      // needs and is asked for at once.
+      const area = byId("content");
+      let box = area && area.clientWidth > 0 && area.clientHeight > 0 ? [area.clientWidth, area.clientHeight] : null;
+      if (!box) {
+        await stageLaidOut();
+        if (!(mine() && st.els && st.els.img === img)) return;
+        box = [stage.clientWidth, stage.clientHeight];
+      }
       const ratio = window.devicePixelRatio || 1;
-      const w = Math.round(Math.max(stage.clientWidth, 320) * ratio);
-      const hh = Math.round(Math.max(stage.clientHeight, 240) * ratio);
+      const w = Math.round(Math.max(box[0], 320) * ratio);
+      const hh = Math.round(Math.max(box[1], 240) * ratio);
       let standIn = null;
       try {
         standIn = await callHost("lkPicturePreview", doc.path, w, hh);
