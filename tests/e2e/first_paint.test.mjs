@@ -100,10 +100,10 @@ describe("first paint", () => {
     const area = await app.run(`const c = document.getElementById("content"); return [c.clientWidth, c.clientHeight]`);
     assert.ok(copy[0] <= area[0] * dpr + 1 && copy[1] <= area[1] * dpr + 1, JSON.stringify({ copy, area }));
     assert.ok(copy[0] + 1 >= v.w * dpr && copy[1] + 1 >= v.h * dpr, JSON.stringify({ copy, v }));
-    // its thumbnail is a small copy too, never the whole picture decoded again
+    // its thumbnail is the copy itself, never the whole picture decoded again
     const thumb = await currentThumb();
-    assert.match(thumb.src, /^data:image\/jpeg;base64,/);
-    assert.ok(Math.max(thumb.w, thumb.h) <= 256 && Math.min(thumb.w, thumb.h) > 0, JSON.stringify(thumb));
+    assert.equal(thumb.src, sources[0].slice(0, 40));
+    assert.deepEqual([thumb.w, thumb.h], copy);
     // actual pixels need more than the copy has: the file takes its place
     await app.run(`document.querySelector(".pane.active .imgbar button[title^='Actual pixels']").click()`);
     await until(`(() => { const img = document.querySelector(".pane.active .imginner img");

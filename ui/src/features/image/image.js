@@ -48,6 +48,7 @@ export function installImage({ store, views, commands }, { ocr }) {
     side: old ? old.side !== false : true,
     nat: { w: 0, h: 0 },
     standIn: null, // the full picture's size while its stand-in is shown
+    copyUrl: null, // the stand-in's picture, also the thumbnail's
     busy: false,
     shown: false, // the picture has been drawn once; thumbnails may load
     docEl: null,
@@ -219,7 +220,9 @@ export function installImage({ store, views, commands }, { ocr }) {
       img.alt = entry.name;
       img.dataset.src = entry.url;
       if (typeof entry.size === "number" && entry.size >= STAND_IN_BYTES && entry.path) img.dataset.large = entry.path;
-      watch.observe(t);
+      // the picture's own copy, decoded already, draws its thumbnail in the picture's frame
+      if (i === index && st.copyUrl) img.src = st.copyUrl;
+      else watch.observe(t);
       t.title = entry.size ? entry.name + " \u00b7 " + fmtSize(entry.size) : entry.name;
       t.append(img, h("span", "nm", entry.name));
       t.addEventListener("click", () => navigateImage(doc.id, entry.path));
@@ -333,8 +336,10 @@ export function installImage({ store, views, commands }, { ocr }) {
       st.nat = st.standIn ? { w: st.standIn.w, h: st.standIn.h } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
       layout(st);
       renderInfo(store.get(id) || doc, st);
-      // the stand-in counts: the thumbnails then come while the full picture decodes
-      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
+      // A copy's thumbnail is the copy itself, so the strip comes in the
+      // picture's own frame; otherwise it waits for the picture's paint.
+      if (st.copyUrl) showThumbs();
+      else requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
     });
     img.addEventListener("error", () => {
       stage.replaceChildren(notice("This image could not be shown."));
@@ -403,6 +408,11 @@ export function installImage({ store, views, commands }, { ocr }) {
       }
       // laid out at the full picture's size; sharp up to the copy's own pixels
       st.standIn = { w: standIn.width, h: standIn.height, sharpUpTo: null, wanted: loadFull };
+      st.copyUrl = standIn.url;
+      // the box, the zoom and the details are drawn before the copy arrives
+      st.nat = { w: standIn.width, h: standIn.height };
+      layout(st);
+      renderInfo(store.get(id) || doc, st);
       img.addEventListener(
         "load",
         () => {
