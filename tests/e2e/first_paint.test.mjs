@@ -93,12 +93,12 @@ describe("first paint", () => {
     assert.ok(v.dims.includes("4000 \u00d7 3000 px \u00b7 12.0 MP"), JSON.stringify(v.dims));
     // fitted to the stage at the full picture's shape
     assert.ok(Math.abs(v.w / v.h - 4 / 3) < 0.01 && v.w <= v.stageW && v.h <= v.stageH, JSON.stringify(v));
-    // the copy itself is no larger than the documents' area, and large enough for the stage
+    // the copy itself is no larger than the documents' area less the side panel, and large enough for the stage
     const copy = await app.runAsync(`const img = new Image(); img.src = arguments[0]; await img.decode();
       return [img.naturalWidth, img.naturalHeight];`, sources[0]);
     const dpr = await app.run("return window.devicePixelRatio || 1");
     const area = await app.run(`const c = document.getElementById("content"); return [c.clientWidth, c.clientHeight]`);
-    assert.ok(copy[0] <= area[0] * dpr + 1 && copy[1] <= area[1] * dpr + 1, JSON.stringify({ copy, area }));
+    assert.ok(copy[0] <= (area[0] - 320) * dpr + 1 && copy[1] <= area[1] * dpr + 1, JSON.stringify({ copy, area }));
     assert.ok(copy[0] + 1 >= v.w * dpr && copy[1] + 1 >= v.h * dpr, JSON.stringify({ copy, v }));
     // its thumbnail is the copy itself, never the whole picture decoded again
     const thumb = await currentThumb();

@@ -20,6 +20,8 @@ import {
 // Pictures from this size on show through a host-decoded stand-in first,
 // and their thumbnails come from a small host-decoded copy.
 const STAND_IN_BYTES = 1.5 * 1024 * 1024;
+// The picture view's side panel, as its grid column in style.css.
+const SIDE_PANEL_PX = 320;
 // The thumbnail copy's box: a thumbnail is about 90 px square, cropped to fill.
 const THUMB_BOX = 256;
 
@@ -383,10 +385,12 @@ export function installImage({ store, views, commands }, { ocr }) {
       });
     async function showThroughStandIn() {
       // The documents' area is laid out with the window, a frame before the
-      // new stage is: a copy made for it is a little larger than the stage
-      // needs and is asked for at once.
+      // new stage is: the stage is that area less the side panel (and the
+      // bar), so the copy is asked for at once. Not much larger than the
+      // stage, so the decoder can still scale the file down by a quarter.
       const area = byId("content");
-      let box = area && area.clientWidth > 0 && area.clientHeight > 0 ? [area.clientWidth, area.clientHeight] : null;
+      const side = st.side ? SIDE_PANEL_PX : 0;
+      let box = area && area.clientWidth > side && area.clientHeight > 0 ? [area.clientWidth - side, area.clientHeight] : null;
       if (!box) {
         await stageLaidOut();
         if (!(mine() && st.els && st.els.img === img)) return;
@@ -424,7 +428,11 @@ export function installImage({ store, views, commands }, { ocr }) {
       img.src = standIn.url;
     }
 
-    if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
+    if (st.standIn && st.copyUrl) {
+      // a view built again keeps the copy it had, and loads the file when it needs it
+      st.standIn.wanted = loadFull;
+      img.src = st.copyUrl;
+    } else if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
     else img.src = doc.url;
 
     // dragging scrolls the stage with the pointer
