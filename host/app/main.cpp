@@ -19,6 +19,7 @@
 #include "pdf/page_request.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
+#include "platform/render_policy.hpp"
 #include "platform/web_view_host.hpp"
 #include "registration/registration.hpp"
 #include "shell/app.hpp"
@@ -27,6 +28,9 @@
 #include "shell/hand_over.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
+#include "shell/load_ahead.hpp"
+#include "shell/document_functions.hpp"
+#include "documents/load.hpp"
 #include "shell/ocr_jobs.hpp"
 #include "shell/update_functions.hpp"
 #include "shell/page_files.hpp"
@@ -88,9 +92,17 @@ int main(int argc, char** argv) {
         app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
     }
 
+    // The documents to show start loading now, beside the window's start.
+    LoadAhead loadAhead(
+        app.args,
+        [](const std::string& path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); },
+        [](const std::string& path) { return modOf(path); });
+    app.loadAhead = &loadAhead;
     traceMark("page files written");
+    prepareSoftwarePaint(currentRenderEnvironment());
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
+    traceMark("display opened");
 
     WebViewOptions options;
     options.title = "Folioquill";

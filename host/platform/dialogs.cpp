@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/sys.hpp"
+#include "platform/render_policy.hpp"
 
 namespace fq {
 namespace {
@@ -158,6 +159,9 @@ Status launchDefault(const std::string& uri) {
     GError* error = nullptr;
     GdkDisplay* display = gdk_display_get_default();
     GdkAppLaunchContext* context = display ? gdk_display_get_app_launch_context(display) : nullptr;
+    if (context) {
+        for (const auto& name : paintVariablesSetHere()) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), name.c_str());
+    }
     const gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context) : nullptr,
                                                           &error);
     if (context) g_object_unref(context);

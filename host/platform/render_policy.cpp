@@ -37,4 +37,25 @@ RenderEnvironment currentRenderEnvironment() {
     return env;
 }
 
+std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const RenderEnvironment& env) {
+    if (useAcceleratedCompositing(env)) return {};
+    return {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+}
+
+namespace {
+std::vector<std::string>& setHere() {
+    static std::vector<std::string> names;
+    return names;
+}
+}  // namespace
+
+void prepareSoftwarePaint(const RenderEnvironment& env) {
+    for (const auto& [name, value] : softwarePaintVariables(env)) {
+        if (std::getenv(name.c_str())) continue;
+        if (::setenv(name.c_str(), value.c_str(), 0) == 0) setHere().push_back(name);
+    }
+}
+
+const std::vector<std::string>& paintVariablesSetHere() { return setHere(); }
+
 }  // namespace fq

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fq {
 
@@ -19,5 +21,20 @@ bool useAcceleratedCompositing(const RenderEnvironment& env);
 
 // Looks at this machine: the render nodes and the two variables.
 RenderEnvironment currentRenderEnvironment();
+
+// Without acceleration nothing needs GL, yet GTK probes GLX when it opens
+// the display and the engine sets up its DMA-BUF renderer: each starts the
+// software GL, together about 200 ms before the window's first frame. These
+// variables skip both; empty when the accelerated path is used.
+std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const RenderEnvironment& env);
+
+// Sets those of softwarePaintVariables() that the user has not set, before
+// the display opens (no other thread runs yet). Remembers their names for
+// paintVariablesSetHere().
+void prepareSoftwarePaint(const RenderEnvironment& env);
+
+// The variables prepareSoftwarePaint() set: programs started for the user
+// (the default application of a link) must not inherit them.
+const std::vector<std::string>& paintVariablesSetHere();
 
 }  // namespace fq

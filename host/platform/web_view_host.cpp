@@ -303,6 +303,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
             "again.");
     }
     webkit_web_context_set_cache_model(impl->context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    traceMark("engine context created");
     if (options.automation) {
         webkit_web_context_set_automation_allowed(impl->context.get(), TRUE);
         g_signal_connect(impl->context.get(), "automation-started", G_CALLBACK(Impl::onAutomationStarted), impl.get());
@@ -332,6 +333,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
             "again.");
     }
 
+    traceMark("engine view created");
     impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(impl->window), options.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(impl->window), options.width, options.height);

@@ -83,6 +83,7 @@ public:
 
 class UpdateChecker;
 class OcrJobs;
+class LoadAhead;
 
 struct App {
     std::vector<std::string> args;  // command-line paths, absolute and existing at start
@@ -94,6 +95,7 @@ struct App {
     WindowServices* window = nullptr;
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on
     OcrJobs* ocr = nullptr;  // recognitions under way, while the window lives
+    LoadAhead* loadAhead = nullptr;  // the command line's documents, loading since the start
     PdfCache pdfs;             // PDFs open for the PDF view
     std::string pdfBase;       // the start of page-picture addresses; empty without a window
 };

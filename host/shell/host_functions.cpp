@@ -4,6 +4,8 @@
 #include "shell/registration_functions.hpp"
 #include "shell/dialog_functions.hpp"
 #include "shell/document_functions.hpp"
+#include "shell/load_ahead.hpp"
+#include "core/paths.hpp"
 #include "shell/pdf_functions.hpp"
 #include "shell/picture_functions.hpp"
 #include "shell/start_functions.hpp"
@@ -28,7 +30,14 @@ HostFunctions makeHostFunctions(App& app) {
     f.addLater<Text, Text, Text>("lkConfirm", [&app](Reply r, Text m, Text ok, Text cancel) {
         lkConfirm(app, std::move(r), m, ok, cancel);
     });
-    f.addLong<Text>("lkLoad", [&app](Text path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); });
+    f.addLong<Text>("lkLoad", [&app](Text path) -> Expected<Json> {
+        if (app.loadAhead) {
+            if (auto clean = cleanAbs(path)) {
+                if (auto ready = app.loadAhead->take(*clean)) return std::move(*ready);
+            }
+        }
+        return lkLoad(path, app.renderer, app.folders.recoveryDir());
+    });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
     f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {

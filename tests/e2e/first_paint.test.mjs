@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { statSync } from "node:fs";
 import { join } from "node:path";
-import { Home, launch } from "./harness.mjs";
+import { Home, launch, sleep } from "./harness.mjs";
 
 const magick = (...args) => execFileSync("convert", args, { stdio: ["ignore", "ignore", "inherit"] });
 
@@ -76,15 +76,16 @@ describe("first paint", () => {
         }
       }).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["src"] });`);
 
-  it("draws a large picture from a stage-sized copy first, then from the file", async () => {
+  it("draws a large picture from a stage-sized copy, and from the file once shown larger than the copy", async () => {
     await watchSources();
     await app.run("window.lk.openPaths(arguments[0])", [p.large]);
     await until(`(() => { const img = document.querySelector(".pane.active .imginner img");
-      return !!img && img.complete && img.naturalWidth === 4000; })()`, "the full picture");
-    const sources = await app.run("return window.__sources");
-    assert.ok(sources.length >= 2, JSON.stringify(sources.map((s) => s.slice(0, 30))));
+      return !!img && img.complete && img.naturalWidth > 0 && img.getAttribute("src").startsWith("data:"); })()`, "the copy");
+    // fitted, the copy is as sharp as the file would be: the file is left alone
+    await sleep(1500);
+    let sources = await app.run("return window.__sources");
+    assert.equal(sources.length, 1, JSON.stringify(sources.map((s) => s.slice(0, 30))));
     assert.match(sources[0], /^data:image\/jpeg;base64,/);
-    assert.match(sources[sources.length - 1], /^file:\/\/.*large\.jpg$/);
     const v = await app.run(`const v = document.querySelector(".pane.active .imgview");
       return { dims: Array.from(v.querySelectorAll(".imginfo dd")).map((d) => d.textContent),
         w: parseFloat(v.querySelector(".imginner").style.width), h: parseFloat(v.querySelector(".imginner").style.height),
@@ -92,15 +93,24 @@ describe("first paint", () => {
     assert.ok(v.dims.includes("4000 \u00d7 3000 px \u00b7 12.0 MP"), JSON.stringify(v.dims));
     // fitted to the stage at the full picture's shape
     assert.ok(Math.abs(v.w / v.h - 4 / 3) < 0.01 && v.w <= v.stageW && v.h <= v.stageH, JSON.stringify(v));
-    // the copy itself is no larger than the stage
+    // the copy itself is no larger than the documents' area less the side panel, and large enough for the stage
     const copy = await app.runAsync(`const img = new Image(); img.src = arguments[0]; await img.decode();
       return [img.naturalWidth, img.naturalHeight];`, sources[0]);
     const dpr = await app.run("return window.devicePixelRatio || 1");
-    assert.ok(copy[0] <= Math.max(v.stageW, 320) * dpr + 1 && copy[1] <= Math.max(v.stageH, 240) * dpr + 1, JSON.stringify(copy));
-    // its thumbnail is a small copy too, never the whole picture decoded again
+    const area = await app.run(`const c = document.getElementById("content"); return [c.clientWidth, c.clientHeight]`);
+    assert.ok(copy[0] <= (area[0] - 320) * dpr + 1 && copy[1] <= area[1] * dpr + 1, JSON.stringify({ copy, area }));
+    assert.ok(copy[0] + 1 >= v.w * dpr && copy[1] + 1 >= v.h * dpr, JSON.stringify({ copy, v }));
+    // its thumbnail is the copy itself, never the whole picture decoded again
     const thumb = await currentThumb();
-    assert.match(thumb.src, /^data:image\/jpeg;base64,/);
-    assert.ok(Math.max(thumb.w, thumb.h) <= 256 && Math.min(thumb.w, thumb.h) > 0, JSON.stringify(thumb));
+    assert.equal(thumb.src, sources[0].slice(0, 40));
+    assert.deepEqual([thumb.w, thumb.h], copy);
+    // actual pixels need more than the copy has: the file takes its place
+    await app.run(`document.querySelector(".pane.active .imgbar button[title^='Actual pixels']").click()`);
+    await until(`(() => { const img = document.querySelector(".pane.active .imginner img");
+      return !!img && img.complete && img.naturalWidth === 4000; })()`, "the full picture");
+    sources = await app.run("return window.__sources");
+    assert.match(sources[sources.length - 1], /^file:\/\/.*large\.jpg$/);
+    assert.equal(await app.run(`return document.querySelector(".pane.active .imgbar .lang:last-of-type").textContent`), "100%");
   });
 
   const currentThumb = async () => {

@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import {
   fitScale, stageSizes, zoomed, zoomLabel, middleFractions, scrollForFractions, stepTarget, positionText,
   dimensionsText, nextRotation,
+  needsFull,
 } from "../../ui/src/core/picturelayout.js";
 
 test("fit leaves 12 px on every side, never enlarges, swaps a turned extent", () => {
@@ -63,4 +64,19 @@ test("megapixels from one million pixels on", () => {
   assert.equal(dimensionsText(4000, 3000), "4000 \u00d7 3000 px \u00b7 12.0 MP");
   assert.equal(dimensionsText(800, 600), "800 \u00d7 600 px");
   assert.equal(dimensionsText(1000, 1000), "1000 \u00d7 1000 px \u00b7 1.0 MP");
+});
+
+test("a stage-sized copy stays until the picture is shown larger than its pixels", () => {
+  const copy = { w: 1200, h: 900 };
+  const cases = [
+    // shown w, h, device pixel ratio, needs the file
+    [1200, 900, 1, false], // fitted: the copy's own size
+    [1201, 900, 1, false], // a rounding pixel
+    [800, 600, 1, false], // smaller (the window shrank)
+    [1300, 975, 1, true], // zoomed in
+    [1200, 1000, 1, true], // taller only
+    [600, 450, 2, false], // a HiDPI screen: the copy was made in device pixels
+    [700, 525, 2, true],
+  ];
+  for (const [w, h, ratio, want] of cases) assert.equal(needsFull(w, h, copy, ratio), want, `${w}x${h}@${ratio}`);
 });

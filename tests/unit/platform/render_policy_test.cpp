@@ -31,5 +31,15 @@ TEST(RenderPolicy, GpuMachinesAccelerateSoftwareOnlyMachinesDoNot) {
     }
 }
 
+TEST(RenderPolicy, SoftwarePaintingSkipsTheGlSetUpOfGtkAndTheEngine) {
+    using Vars = std::vector<std::pair<std::string, std::string>>;
+    const Vars skip = {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+    EXPECT_EQ(softwarePaintVariables({false, "", ""}), skip);
+    EXPECT_EQ(softwarePaintVariables({true, "1", ""}), skip);
+    // with a GPU, or accelerated on request, GL stays as it is
+    EXPECT_EQ(softwarePaintVariables({true, "", ""}), Vars{});
+    EXPECT_EQ(softwarePaintVariables({false, "", "1"}), Vars{});
+}
+
 }  // namespace
 }  // namespace fq

@@ -70,3 +70,10 @@ export function dimensionsText(w, h) {
   if (w * h >= 1000000) s += " \u00b7 " + ((w * h) / 1000000).toFixed(1) + " MP";
   return s;
 }
+
+// Whether a picture shown at shownW x shownH CSS pixels needs more pixels
+// than a copy of copy.w x copy.h has: a copy made for the stage stays sharp
+// until the picture is shown larger (a rounding pixel aside).
+export function needsFull(shownW, shownH, copy, ratio = 1) {
+  return shownW * ratio > copy.w + 1 || shownH * ratio > copy.h + 1;
+}

@@ -3,7 +3,7 @@
 // the details list; and the recognised text, which the ocr feature draws
 // into the elements made here. The view state of each tab outlives rebuilds
 // of its pane and is replaced when the tab steps to another picture.
-import { h, button } from "../../ui/dom.js";
+import { byId, h, button } from "../../ui/dom.js";
 import { callHost, errText } from "../../ui/host.js";
 import { toast } from "../../ui/toast.js";
 import { notice } from "../../ui/notice.js";
@@ -14,12 +14,14 @@ import { extLabel } from "../../core/catalogue.js";
 import { mapsUrl } from "../../core/entities.js";
 import {
   ZOOM_STEP, WHEEL_STEP, fitScale, stageSizes, zoomed, zoomLabel, middleFractions, scrollForFractions,
-  stepTarget, positionText, dimensionsText, nextRotation,
+  stepTarget, positionText, dimensionsText, nextRotation, needsFull,
 } from "../../core/picturelayout.js";
 
 // Pictures from this size on show through a host-decoded stand-in first,
 // and their thumbnails come from a small host-decoded copy.
 const STAND_IN_BYTES = 1.5 * 1024 * 1024;
+// The picture view's side panel, as its grid column in style.css.
+const SIDE_PANEL_PX = 320;
 // The thumbnail copy's box: a thumbnail is about 90 px square, cropped to fill.
 const THUMB_BOX = 256;
 
@@ -48,6 +50,7 @@ export function installImage({ store, views, commands }, { ocr }) {
     side: old ? old.side !== false : true,
     nat: { w: 0, h: 0 },
     standIn: null, // the full picture's size while its stand-in is shown
+    copyUrl: null, // the stand-in's picture, also the thumbnail's
     busy: false,
     shown: false, // the picture has been drawn once; thumbnails may load
     docEl: null,
@@ -72,6 +75,9 @@ export function installImage({ store, views, commands }, { ocr }) {
     e.inner.style.height = s.h + "px";
     e.inner.style.transform = "translate(-50%, -50%) rotate(" + st.rot + "deg)";
     e.zoom.textContent = zoomLabel(st.scale);
+    if (st.standIn && st.standIn.sharpUpTo && needsFull(s.w, s.h, st.standIn.sharpUpTo, window.devicePixelRatio || 1)) {
+      st.standIn.wanted();
+    }
   }
 
   function setZoom(st, zoom) {
@@ -216,7 +222,9 @@ export function installImage({ store, views, commands }, { ocr }) {
       img.alt = entry.name;
       img.dataset.src = entry.url;
       if (typeof entry.size === "number" && entry.size >= STAND_IN_BYTES && entry.path) img.dataset.large = entry.path;
-      watch.observe(t);
+      // the picture's own copy, decoded already, draws its thumbnail in the picture's frame
+      if (i === index && st.copyUrl) img.src = st.copyUrl;
+      else watch.observe(t);
       t.title = entry.size ? entry.name + " \u00b7 " + fmtSize(entry.size) : entry.name;
       t.append(img, h("span", "nm", entry.name));
       t.addEventListener("click", () => navigateImage(doc.id, entry.path));
@@ -327,46 +335,105 @@ export function installImage({ store, views, commands }, { ocr }) {
     img.addEventListener("load", () => {
       if (!mine()) return;
       // a stand-in is laid out at the full picture's size
-      st.nat = st.standIn ? { ...st.standIn } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
+      st.nat = st.standIn ? { w: st.standIn.w, h: st.standIn.h } : { w: img.naturalWidth || 800, h: img.naturalHeight || 600 };
       layout(st);
       renderInfo(store.get(id) || doc, st);
-      // the stand-in counts: the thumbnails then come while the full picture decodes
-      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
+      // A copy's thumbnail is the copy itself, so the strip comes in the
+      // picture's own frame; otherwise it waits for the picture's paint.
+      if (st.copyUrl) showThumbs();
+      else requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(showThumbs, 0)));
     });
     img.addEventListener("error", () => {
       stage.replaceChildren(notice("This image could not be shown."));
       showThumbs();
     });
-    if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
-    else img.src = doc.url;
 
     // A large picture takes the engine seconds to decode and scale: a copy
-    // decoded by the host at the stage's size shows first, while the full
-    // picture decodes beside it.
-    async function showThroughStandIn() {
+    // decoded by the host at the stage's size shows instead, as sharp as the
+    // file at that size. The file itself is decoded only once the picture is
+    // shown larger than the copy (zoom, a larger window) or printed.
+    let fullLoad = null;
+    function loadFull() {
+      if (fullLoad) return fullLoad;
       const full = new Image();
       full.decoding = "async";
       full.src = doc.url;
-      const decoded = full.decode().catch(() => null);
+      fullLoad = full.decode().then(
+        () => true,
+        () => false,
+      ).then(() => {
+        const here = mine() && st.els && st.els.img === img;
+        st.standIn = null;
+        if (here) img.src = doc.url; // decoded already, or the error notice
+        full.removeAttribute("src");
+      });
+      return fullLoad;
+    }
+    // The stage has no size until its pane is laid out (a tab opened behind
+    // others has none until it is shown): the copy is made for the real size.
+    let sizeWatch = null;
+    const stageLaidOut = () =>
+      new Promise((resolve) => {
+        if (stage.clientWidth > 0 && stage.clientHeight > 0) return resolve();
+        sizeWatch = new ResizeObserver(() => {
+          if (stage.clientWidth > 0 && stage.clientHeight > 0) {
+            sizeWatch.disconnect();
+            resolve();
+          }
+        });
+        sizeWatch.observe(stage);
+      });
+    async function showThroughStandIn() {
+      // The documents' area is laid out with the window, a frame before the
+      // new stage is: the stage is that area less the side panel (and the
+      // bar), so the copy is asked for at once. Not much larger than the
+      // stage, so the decoder can still scale the file down by a quarter.
+      const area = byId("content");
+      const side = st.side ? SIDE_PANEL_PX : 0;
+      let box = area && area.clientWidth > side && area.clientHeight > 0 ? [area.clientWidth - side, area.clientHeight] : null;
+      if (!box) {
+        await stageLaidOut();
+        if (!(mine() && st.els && st.els.img === img)) return;
+        box = [stage.clientWidth, stage.clientHeight];
+      }
       const ratio = window.devicePixelRatio || 1;
-      const w = Math.round(Math.max(stage.clientWidth, 320) * ratio);
-      const hh = Math.round(Math.max(stage.clientHeight, 240) * ratio);
+      const w = Math.round(Math.max(box[0], 320) * ratio);
+      const hh = Math.round(Math.max(box[1], 240) * ratio);
       let standIn = null;
       try {
         standIn = await callHost("lkPicturePreview", doc.path, w, hh);
       } catch {
         standIn = null; // the full picture alone
       }
-      const here = () => mine() && st.els && st.els.img === img;
-      if (!here()) return;
-      if (standIn && !standIn.full && typeof standIn.url === "string" && standIn.width > 0 && standIn.height > 0) {
-        st.standIn = { w: standIn.width, h: standIn.height };
-        img.src = standIn.url;
+      if (!(mine() && st.els && st.els.img === img)) return;
+      if (!standIn || standIn.full || typeof standIn.url !== "string" || !(standIn.width > 0 && standIn.height > 0)) {
+        img.src = doc.url;
+        return;
       }
-      await decoded;
-      st.standIn = null;
-      if (here()) img.src = doc.url; // decoded already, or the error notice
+      // laid out at the full picture's size; sharp up to the copy's own pixels
+      st.standIn = { w: standIn.width, h: standIn.height, sharpUpTo: null, wanted: loadFull };
+      st.copyUrl = standIn.url;
+      // the box, the zoom and the details are drawn before the copy arrives
+      st.nat = { w: standIn.width, h: standIn.height };
+      layout(st);
+      renderInfo(store.get(id) || doc, st);
+      img.addEventListener(
+        "load",
+        () => {
+          if (st.standIn) st.standIn.sharpUpTo = { w: img.naturalWidth, h: img.naturalHeight };
+          layout(st);
+        },
+        { once: true },
+      );
+      img.src = standIn.url;
     }
+
+    if (st.standIn && st.copyUrl) {
+      // a view built again keeps the copy it had, and loads the file when it needs it
+      st.standIn.wanted = loadFull;
+      img.src = st.copyUrl;
+    } else if (!st.nat.w && typeof doc.size === "number" && doc.size >= STAND_IN_BYTES) showThroughStandIn();
+    else img.src = doc.url;
 
     // dragging scrolls the stage with the pointer
     let drag = null;
@@ -428,9 +495,12 @@ export function installImage({ store, views, commands }, { ocr }) {
       },
       // what Find searches: the recognised lines once they are drawn
       docEl: () => st.docEl,
+      // paper gets the file, not the screen-sized copy
+      beforePrint: () => (st.standIn ? loadFull() : undefined),
       focusTarget: () => stage,
       destroy() {
         observer.disconnect();
+        if (sizeWatch) sizeWatch.disconnect();
         if (st.els && st.els.thumbWatch) st.els.thumbWatch.disconnect();
         window.removeEventListener("mousemove", onMove);
         window.removeEventListener("mouseup", onUp);

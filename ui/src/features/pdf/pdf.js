@@ -265,9 +265,9 @@ function pdfView(doc, body, { store }) {
       else updateSoon();
     });
     resizeWatch.observe(body);
-    // Text waits for the first picture, which matters more.
+    // Text waits for the first picture, which matters more, until it is drawn.
     const first = pages[0].img;
-    const start = () => alive && loadText();
+    const start = () => requestAnimationFrame(() => setTimeout(() => alive && loadText(), 0));
     if (first.complete && first.getAttribute("src")) start();
     else {
       let started = false;
