@@ -38,6 +38,7 @@ const measureScript = `
       setTimeout(tick, 0);
       return () => { on = false; return Math.max(worst, performance.now() - last); };
     };
+    await window.lk.highlighter();
     const tLoad = performance.now();
     const info = await lkLoad(path);
     const loadMs = performance.now() - tLoad;

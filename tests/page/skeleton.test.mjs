@@ -54,6 +54,7 @@ test("stylesheets in order and scripts at the end of the body", () => {
   const links = [...html.matchAll(/<link rel="stylesheet" href="([^"]+)">/g)].map((m) => m[1]);
   assert.deepEqual(links, ["style.css", "doc.css"]);
   const scripts = [...html.matchAll(/<script src="([^"]+)"><\/script>/g)].map((m) => m[1]);
-  assert.deepEqual(scripts, ["vendor/highlight.js", "app.js"]);
+  // the colouring library is loaded by the page when a view needs it
+  assert.deepEqual(scripts, ["app.js"]);
   assert.ok(html.indexOf('src="app.js"') > html.indexOf('id="toast"'));
 });

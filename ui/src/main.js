@@ -8,6 +8,7 @@
 // This file is the only one that imports feature modules. Features reach each
 // other only through what they are given here: the tab store, the settings,
 // the named commands and the view registry.
+import { highlighter } from "./ui/highlighter.js";
 import { byId } from "./ui/dom.js";
 import { callHost } from "./ui/host.js";
 import { toast } from "./ui/toast.js";
@@ -107,6 +108,8 @@ window.lk = {
   },
   editor: editor.automation,
   find: find.automation,
+  // the colouring library, for the benchmarks' reference runs
+  highlighter,
 };
 
 // After a crash of the web process: say so, and drop the fragment so that a
@@ -187,6 +190,8 @@ async function init() {
   theme.watchScheme();
   await update.catchUp();
   document.body.dataset.ready = "1";
+  // the colouring library, once the start is over, so a code view opened later is quick
+  setTimeout(() => highlighter().catch(() => {}), 2000);
 }
 
 // follow the system until the stored theme is known, so a dark desktop sees no light flash

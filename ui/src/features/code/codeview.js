@@ -4,6 +4,7 @@
 // Each pane is a column of blocks of lines that the engine lays out only
 // while on screen (content-visibility), so a large file costs little to show.
 import { h, button } from "../../ui/dom.js";
+import { viewWithHighlighter } from "../../ui/highlighter.js";
 import { plainText } from "../../ui/notice.js";
 import {
   COLOUR_LIMIT, hasLibrary, chooseLang, shownText, codeMode, displayName, barText, followTop, textBlocks, splitMarkup,
@@ -216,6 +217,10 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
 }
 
 function textView(doc, body, ctx) {
+  return viewWithHighlighter(() => textViewNow(doc, body, ctx));
+}
+
+function textViewNow(doc, body, ctx) {
   const text = String(doc.editorText ?? doc.content ?? "");
   const { lang, detected } = chooseLang(doc.name ?? "", text);
   const built = lang ? buildCodeView(doc, body, lang, detected, ctx) : null;

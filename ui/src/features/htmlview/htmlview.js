@@ -1,6 +1,7 @@
 // An HTML document: its source with line numbers beside the page itself,
 // shown in a frame where no script runs.
 import { h, button } from "../../ui/dom.js";
+import { viewWithHighlighter } from "../../ui/highlighter.js";
 import { callHost } from "../../ui/host.js";
 import { toastError } from "../../ui/toast.js";
 import { htmlMode, usesScripts, gutterText, COLOUR_LIMIT } from "../../core/html.js";
@@ -18,7 +19,11 @@ function colour(code, text) {
   code.textContent = text;
 }
 
-function htmlView(doc, body, { store, settings, setScroll }) {
+function htmlView(doc, body, ctx) {
+  return viewWithHighlighter(() => htmlViewNow(doc, body, ctx));
+}
+
+function htmlViewNow(doc, body, { store, settings, setScroll }) {
   const text = String(doc.editorText ?? doc.content ?? "");
   const current = htmlMode(settings.state);
   const view = h("div", "codeview " + current);
