@@ -190,8 +190,6 @@ async function init() {
   theme.watchScheme();
   await update.catchUp();
   document.body.dataset.ready = "1";
-  // the colouring library, once the start is over, so a code view opened later is quick
-  setTimeout(() => highlighter().catch(() => {}), 2000);
 }
 
 // follow the system until the stored theme is known, so a dark desktop sees no light flash

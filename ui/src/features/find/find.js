@@ -114,7 +114,11 @@ export function installFind({ store, commands }, { viewOf }) {
       return;
     }
     if (!t) {
-      f.cnt.textContent = doc.mode === "view" ? OWN_SEARCH : "";
+      // a view still being built is searched once it stands
+      const view = viewOf(doc.id);
+      const pending = !!view && typeof view.textReady === "function" && !textLoaded.has(view);
+      f.cnt.textContent = !pending && doc.mode === "view" ? OWN_SEARCH : "";
+      if (pending) whenTextArrives(doc, f);
       return;
     }
     markText(t.el, f.q, f.marks);
