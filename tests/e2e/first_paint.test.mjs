@@ -37,13 +37,16 @@ describe("first paint", () => {
     return !!w && w.offsetParent !== null && getComputedStyle(w).visibility !== "hidden"; })()`;
 
   it("never shows the welcome screen while the start sequence opens documents, nor the tree before the document", async () => {
-    // Loading the page again runs the start sequence with the same file.
-    await app.run("location.reload()");
+    // Loading the page again runs the start sequence with the same file; the
+    // old page may still answer a moment after the reload is asked for, so it
+    // is marked and its answers are left out.
+    await app.run("window.__oldPage = true; location.reload()");
     const seen = [];
     for (;;) {
-      const s = await app.run(`return { welcome: ${welcomeShown}, ready: document.body.dataset.ready === "1",
+      const s = await app.run(`return { old: window.__oldPage === true, welcome: ${welcomeShown}, ready: document.body.dataset.ready === "1",
         tabs: document.querySelectorAll("#tabbar .tab").length,
         doc: !!document.querySelector(".pane.active h1"), tree: document.querySelectorAll("#tree .row").length }`);
+      if (s.old) continue;
       seen.push(s);
       if (s.ready) break;
     }
