@@ -92,14 +92,16 @@ int main(int argc, char** argv) {
         app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
     }
 
+    traceMark("page files written");
+    // Before any thread starts: setting variables races with reading them.
+    const RenderEnvironment render = currentRenderEnvironment();
+    prepareSoftwarePaint(render);
     // The documents to show start loading now, beside the window's start.
     LoadAhead loadAhead(
         app.args,
         [](const std::string& path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); },
         [](const std::string& path) { return modOf(path); });
     app.loadAhead = &loadAhead;
-    traceMark("page files written");
-    prepareSoftwarePaint(currentRenderEnvironment());
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
     traceMark("display opened");
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
     options.dataDir = app.folders.dataDir;
     options.pageURL = fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
+    options.accelerated = useAcceleratedCompositing(render);
     // Tests print to a file; only an automated session may redirect printing.
     if (const char* pdf = std::getenv("FOLIOQUILL_PRINT_PDF"); options.automation && pdf && *pdf == '/') {
         options.printPdfPath = pdf;

@@ -319,7 +319,7 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
-    if (!useAcceleratedCompositing(currentRenderEnvironment())) {
+    if (!options.accelerated) {
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
 

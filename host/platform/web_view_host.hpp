@@ -22,6 +22,7 @@ struct WebViewOptions {
     std::string dataDir;
     std::string pageURL;  // the only document the main frame may show
     bool automation = false;
+    bool accelerated = true;  // composite through the GPU (see render_policy.hpp)
     std::string printPdfPath;  // print requests go to this PDF file, without the dialog
     std::string_view iconPng;
     // Schemes that serveScheme answers later: known to the engine from the start.

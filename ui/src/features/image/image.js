@@ -358,10 +358,7 @@ export function installImage({ store, views, commands }, { ocr }) {
       const full = new Image();
       full.decoding = "async";
       full.src = doc.url;
-      fullLoad = full.decode().then(
-        () => true,
-        () => false,
-      ).then(() => {
+      fullLoad = full.decode().catch(() => {}).then(() => {
         const here = mine() && st.els && st.els.img === img;
         st.standIn = null;
         if (here) img.src = doc.url; // decoded already, or the error notice
