@@ -29,8 +29,10 @@ RenderEnvironment currentRenderEnvironment() {
         auto entry = sys::readDir(*dir, "/dev/dri");
         if (!entry || !*entry) break;
         if (std::strncmp((*entry)->d_name, "renderD", 7) != 0) continue;
-        if (sys::open(std::string("/dev/dri/") + (*entry)->d_name, O_RDWR | O_CLOEXEC)) {
+        const std::string node = std::string("/dev/dri/") + (*entry)->d_name;
+        if (sys::open(node, O_RDWR | O_CLOEXEC)) {
             env.renderNodeUsable = true;
+            env.renderNode = node;
             break;
         }
     }
@@ -39,7 +41,9 @@ RenderEnvironment currentRenderEnvironment() {
 
 std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const RenderEnvironment& env) {
     if (useAcceleratedCompositing(env)) return {};
-    return {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+    return {{"GDK_GL", "disable"},
+            {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+            {"WEBKIT_WEB_RENDER_DEVICE_FILE", env.renderNode.empty() ? "/dev/dri/renderD128" : env.renderNode}};
 }
 
 namespace {

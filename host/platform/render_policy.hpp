@@ -14,6 +14,7 @@ struct RenderEnvironment {
     bool renderNodeUsable = false;     // a /dev/dri/renderD* node opens for reading and writing
     std::string forceSoftware;         // LIBGL_ALWAYS_SOFTWARE as given
     std::string override;              // FOLIOQUILL_GPU: "0" never accelerate, "1" always
+    std::string renderNode;            // the node that opened, when one did
 };
 
 // True when the web view should composite through the GPU.
@@ -23,9 +24,13 @@ bool useAcceleratedCompositing(const RenderEnvironment& env);
 RenderEnvironment currentRenderEnvironment();
 
 // Without acceleration nothing needs GL, yet GTK probes GLX when it opens
-// the display and the engine sets up its DMA-BUF renderer: each starts the
-// software GL, together about 200 ms before the window's first frame. These
-// variables skip both; empty when the accelerated path is used.
+// the display, the engine sets up its DMA-BUF renderer, and the engine asks
+// EGL which render node the web process should use while it starts the
+// page's navigation: each starts the software GL (loading LLVM), together
+// about 400 ms of the window's thread before the first frame. These variables
+// skip all three; the render node named is the one found, or the usual first
+// node's name where there is none (the web process then finds no node, as
+// EGL would have answered). Empty when the accelerated path is used.
 std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const RenderEnvironment& env);
 
 // Sets those of softwarePaintVariables() that the user has not set, before
