@@ -40,6 +40,7 @@ await build({
   target: "es2020",
   outfile: join(out, "app.js"),
   legalComments: "none",
+  minify: true,
   define: { __FQ_UPDATE_HOST__: JSON.stringify(updateHost) },
   logLevel: "warning",
 });

@@ -14,6 +14,7 @@
 #include "app/pdf_pages.hpp"
 #include "app/window_services.hpp"
 #include "common/trace.hpp"
+#include "core/kinds.hpp"
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
 #include "pdf/page_request.hpp"
@@ -29,6 +30,8 @@
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
 #include "shell/load_ahead.hpp"
+#include "shell/pdf_first_page.hpp"
+#include "shell/start_functions.hpp"
 #include "shell/document_functions.hpp"
 #include "documents/load.hpp"
 #include "shell/ocr_jobs.hpp"
@@ -110,6 +113,25 @@ int main(int argc, char** argv) {
     options.title = "Folioquill";
     const auto [screenWidth, screenHeight] = primaryMonitorSize();
     std::tie(options.width, options.height) = defaultWindowSizeFor(screenWidth, screenHeight);
+    // The first page of a PDF named on the command line is drawn on what the
+    // processors have spare while the window and the web process start.
+    std::vector<std::string> pdfArgs;
+    for (const auto& path : app.args) {
+        if (kindOf(path) == "pdf") pdfArgs.push_back(path);
+    }
+    int firstWidth = 0;
+    if (!pdfArgs.empty()) {
+        const auto placed = loadWindowState(app.folders.cfgDir);
+        const int windowWidth = !placed ? options.width : placed->maximized ? screenWidth : placed->width;
+        firstWidth = firstPageWidth(pdfAreaGuess(lkStateGet(app.folders.cfgDir), windowWidth, primaryMonitorScale()));
+    }
+    PdfFirstPages firstPages(
+        pdfArgs,
+        [firstWidth](const std::string& path) {
+            return app.pdfs.with<PdfPicture>(path,
+                                             [firstWidth](const PdfDocument& doc) { return doc.render(0, firstWidth); });
+        },
+        [](const std::string& path) { return modOf(path); }, PdfFirstPages::Priority::Idle);
     options.dataDir = app.folders.dataDir;
     options.pageURL = fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
@@ -149,7 +171,7 @@ int main(int argc, char** argv) {
     // Without a key the PDF view falls back to the engine's own viewer.
     if (auto key = newPdfKey()) {
         app.pdfBase = pdfPageBase(*key);
-        servePdfPages(view, pool, app.pdfs, *key);
+        servePdfPages(view, pool, app.pdfs, *key, &firstPages);
     }
     traceMark("page requested");
     view.navigate(options.pageURL);

@@ -1,5 +1,9 @@
 #include "app/pdf_pages.hpp"
 
+#include <optional>
+
+#include "common/trace.hpp"
+#include "core/paths.hpp"
 #include "pdf/page_request.hpp"
 
 namespace fq {
@@ -13,17 +17,27 @@ int pdfPageStatus(const std::string& error) {
     return 422;  // password, damage, no pages, no memory
 }
 
-void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key) {
-    view.serveScheme(kPdfScheme, [&pool, &cache, key](const std::string& uri, SchemeReply reply) {
+void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key,
+                   PdfFirstPages* firstPages) {
+    view.serveScheme(kPdfScheme, [&pool, &cache, key, firstPages](const std::string& uri, SchemeReply reply) {
         auto request = parsePdfPageRequest(uri, key);
         if (!request) {
             reply({pdfPageStatus(request.error()), "text/plain; charset=utf-8", request.error()});
             return;
         }
-        pool.post([&cache, request = std::move(*request), reply = std::move(reply)](bool run) {
+        pool.post([&cache, firstPages, request = std::move(*request), reply = std::move(reply)](bool run) {
             if (!run) {
                 reply({503, "text/plain; charset=utf-8", "closing"});
                 return;
+            }
+            if (firstPages && request.index == 0) {
+                std::optional<Expected<PdfPicture>> ready;
+                if (auto clean = cleanAbs(request.path)) ready = firstPages->take(*clean);
+                if (ready && *ready && (*ready)->width == request.width) {
+                    traceMark("pdf first page served as drawn ahead");
+                    reply({200, "image/jpeg", std::move((*ready)->jpeg)});
+                    return;
+                }
             }
             auto picture = cache.with<PdfPicture>(request.path, [&request](const PdfDocument& doc) {
                 return doc.render(request.index, request.width);

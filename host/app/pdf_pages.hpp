@@ -8,12 +8,16 @@
 #include "pdf/pdf_cache.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/bridge.hpp"
+#include "shell/pdf_first_page.hpp"
 
 namespace fq {
 
 // The HTTP status for a failure text of a page request.
 int pdfPageStatus(const std::string& error);
 
-void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key);
+// firstPages, when given, answers the first request for a first page drawn
+// ahead (if its width serves the request).
+void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key,
+                   PdfFirstPages* firstPages = nullptr);
 
 }  // namespace fq

@@ -1,5 +1,7 @@
 #include "common/sys.hpp"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -326,6 +328,13 @@ Expected<std::optional<int>> waitPid(pid_t pid, int flags, const std::string& na
 
 Status kill(pid_t pid, int signal, const std::string& name) {
     if (::kill(pid, signal) != 0) return failSystem("kill", name, errno);
+    return {};
+}
+
+Status niceThisThread(int nice) {
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice) != 0) {
+        return failSystem("setpriority", "this thread", errno);
+    }
     return {};
 }
 

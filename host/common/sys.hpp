@@ -104,5 +104,8 @@ Status spawnDetached(const std::string& program, const std::vector<std::string>&
 Expected<std::optional<int>> waitPid(pid_t pid, int flags, const std::string& name);
 // "kill NAME: reason"
 Status kill(pid_t pid, int signal, const std::string& name);
+// setpriority of the calling thread only (Linux keeps a nice value per
+// thread; processes it starts inherit it). "setpriority this thread: reason"
+Status niceThisThread(int nice);
 
 }  // namespace fq::sys

@@ -280,6 +280,14 @@ std::pair<int, int> primaryMonitorSize() {
     return {sw, sh};
 }
 
+int primaryMonitorScale() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return 1;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
 Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions& options) {
     auto impl = std::make_unique<Impl>();
     impl->pageURL = options.pageURL;

@@ -85,5 +85,7 @@ private:
 
 // The primary monitor's size in pixels; 0 x 0 when there is none.
 std::pair<int, int> primaryMonitorSize();
+// Device pixels per logical pixel on that monitor (1 when there is none).
+int primaryMonitorScale();
 
 }  // namespace fq

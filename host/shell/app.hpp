@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "common/expected.hpp"
 #include "convert/markdown_worker.hpp"
 #include "pdf/pdf_cache.hpp"
@@ -83,7 +85,9 @@ public:
 
 class UpdateChecker;
 class OcrJobs;
-class LoadAhead;
+template <class T>
+class Ahead;
+using LoadAhead = Ahead<nlohmann::ordered_json>;
 
 struct App {
     std::vector<std::string> args;  // command-line paths, absolute and existing at start

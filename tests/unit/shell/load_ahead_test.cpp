@@ -6,12 +6,15 @@
 #include <map>
 #include <mutex>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "shell/load_ahead.hpp"
 
 namespace fq {
 namespace {
 
-using Json = LoadAhead::Json;
+using Json = nlohmann::ordered_json;
 
 // A disk of stamps and a count of loads per path.
 struct FakeFiles {
@@ -19,7 +22,7 @@ struct FakeFiles {
     std::map<std::string, std::string> stamps;
     std::map<std::string, int> loads;
 
-    LoadAhead::Load load() {
+    LoadAhead::Work load() {
         return [this](const std::string& path) -> Expected<Json> {
             std::lock_guard lock(mutex);
             ++loads[path];
@@ -105,6 +108,29 @@ TEST(LoadAhead, EndingDuringALoadWaitsForItAndSkipsTheRest) {
         while (loads == 0) std::this_thread::yield();
     }
     EXPECT_LT(loads.load(), 3);
+}
+
+}  // namespace
+}  // namespace fq
+
+namespace fq {
+namespace {
+
+TEST(LoadAhead, IdleWorkRunsAtALowerPriorityThanTheWindow) {
+    const int before = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    std::atomic<int> seen{-100};
+    Ahead<int> ahead(
+        {"/a.pdf"},
+        [&seen](const std::string&) -> Expected<int> {
+            seen = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+            return 7;
+        },
+        [](const std::string&) { return std::string("1"); }, Ahead<int>::Priority::Idle);
+    auto answer = ahead.take("/a.pdf");
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(**answer, 7);
+    EXPECT_EQ(seen.load(), std::min(before + 10, 19));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), before) << "the caller's thread is left alone";
 }
 
 }  // namespace
