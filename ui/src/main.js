@@ -189,6 +189,9 @@ async function init() {
   setInterval(editor.pollChanges, 2000);
   theme.watchScheme();
   await update.catchUp();
+  // a long document's second step is in before the page counts as ready
+  const shown = store.activeId === null ? null : commands.run("view-of", store.activeId);
+  if (shown && typeof shown.complete === "function") await shown.complete();
   document.body.dataset.ready = "1";
 }
 

@@ -4,9 +4,36 @@ import { h } from "../../ui/dom.js";
 import { callHost } from "../../ui/host.js";
 import { notice, plainText } from "../../ui/notice.js";
 import { createLatest } from "../../core/latest.js";
+import { firstBlocks } from "../../core/firstscreen.js";
 
 const renders = createLatest();
 const done = { destroy() {} };
+
+// Puts html into article in two steps when it is long: the first screens
+// now, the rest after the next paint (or a quarter second, in a window that
+// does not paint). Settles when all of it is in.
+function fillInTwoSteps(article, html, alive) {
+  const t = document.createElement("template");
+  t.innerHTML = html;
+  const nodes = [...t.content.childNodes];
+  const k = firstBlocks(nodes.map((n) => n.textContent.length));
+  if (k >= nodes.length) {
+    article.replaceChildren(t.content);
+    return Promise.resolve();
+  }
+  article.replaceChildren(...nodes.slice(0, k));
+  return new Promise((resolve) => {
+    let placed = false;
+    const rest = () => {
+      if (placed) return;
+      placed = true;
+      if (alive()) article.append(...nodes.slice(k));
+      resolve();
+    };
+    requestAnimationFrame(() => setTimeout(rest, 0));
+    setTimeout(rest, 250);
+  });
+}
 
 const openOutside = (doc) => ["Open in its application", () => callHost("lkOpenExternal", doc.path)];
 const showInFolder = (doc) => ["Show in folder", () => callHost("lkReveal", doc.path)];
@@ -21,6 +48,7 @@ function markdownView(doc, body) {
   }
   const article = h("article", "doc");
   let alive = true;
+  let complete = Promise.resolve();
   if (doc.dirty && doc.editorText !== null) {
     // the unsaved text, rendered; the saved rendering if that fails
     const latest = renders.begin(doc.id);
@@ -33,11 +61,16 @@ function markdownView(doc, body) {
     );
   } else {
     renders.drop(doc.id);
-    article.innerHTML = doc.html || "";
+    // a restored scroll position needs the whole height at once
+    if (doc.scroll > 0) article.innerHTML = doc.html || "";
+    else complete = fillInTwoSteps(article, doc.html || "", () => alive);
   }
   body.append(article);
   return {
     docEl: () => article,
+    // settles once the whole document is in (find searches it again then)
+    complete: () => complete,
+    textReady: () => complete,
     destroy() {
       alive = false;
     },
