@@ -1,5 +1,7 @@
 #include "shell/host_functions.hpp"
 
+#include <optional>
+
 #include "registration/default_apps.hpp"
 #include "shell/registration_functions.hpp"
 #include "shell/dialog_functions.hpp"
@@ -31,12 +33,17 @@ HostFunctions makeHostFunctions(App& app) {
         lkConfirm(app, std::move(r), m, ok, cancel);
     });
     f.addLong<Text>("lkLoad", [&app](Text path) -> Expected<Json> {
+        std::optional<Expected<Json>> answer;
         if (app.loadAhead) {
-            if (auto clean = cleanAbs(path)) {
-                if (auto ready = app.loadAhead->take(*clean)) return std::move(*ready);
-            }
+            if (auto clean = cleanAbs(path)) answer = app.loadAhead->take(*clean);
         }
-        return lkLoad(path, app.renderer, app.folders.recoveryDir());
+        if (!answer) answer = lkLoad(path, app.renderer, app.folders.recoveryDir());
+        // A PDF's page sizes come with it: its view asks for the first page's
+        // picture as it is made, not a round trip and a frame later.
+        if (*answer && !app.pdfBase.empty() && (**answer).value("kind", "") == "pdf") {
+            if (auto info = lkPdfInfo(app.pdfs, app.pdfBase, path)) (**answer)["pdf"] = std::move(*info);
+        }
+        return std::move(*answer);
     });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
     f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });

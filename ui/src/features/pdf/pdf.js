@@ -250,10 +250,15 @@ function pdfView(doc, body, { store }) {
       pagesEl.append(el);
       pages.push({ n: i + 1, el, img, layer, shownWidth: 0, wantWidth: 0, text: false });
     });
-    zoom = fitZoom(info.pages, body.clientWidth);
+    // A pane made before it shows has no width yet: the documents' area
+    // stands in, so the first page's picture is asked for at once.
+    const hidden = !body.clientWidth;
+    const area = hidden ? body.closest("#content")?.clientWidth || 0 : body.clientWidth;
+    zoom = fitZoom(info.pages, area);
     layout();
     const saved = store.get(doc.id);
     if (saved && saved.scroll) body.scrollTop = saved.scroll;
+    if (hidden && area && !(saved && saved.scroll)) wantPicture(pages[0]);
     update();
     body.addEventListener("scroll", updateSoon, { passive: true });
     body.addEventListener("wheel", onWheel, { passive: false });
@@ -262,7 +267,8 @@ function pdfView(doc, body, { store }) {
       if (body.clientWidth === lastWidth || !body.clientWidth) return updateSoon();
       lastWidth = body.clientWidth;
       if (fit) setZoom("fit");
-      else updateSoon();
+      // the zoom may be the one worked out while hidden: the pages on screen still want pictures
+      updateSoon();
     });
     resizeWatch.observe(body);
     // Text waits for the first picture, which matters more, until it is drawn.
@@ -297,10 +303,14 @@ function pdfView(doc, body, { store }) {
     textDone();
   }
 
-  callHost("lkPdfInfo", doc.path).then(
-    (answer) => alive && build(answer),
-    (e) => alive && showError(e),
-  );
+  // The load brings the page sizes along (lkPdfInfo otherwise).
+  if (doc.pdf && Array.isArray(doc.pdf.pages) && doc.pdf.pages.length) build(doc.pdf);
+  else {
+    callHost("lkPdfInfo", doc.path).then(
+      (answer) => alive && build(answer),
+      (e) => alive && showError(e),
+    );
+  }
 
   // Every page's picture at print size, before the print starts.
   async function beforePrint() {
