@@ -4,7 +4,7 @@
 // text in the recovery folder beside the backups, or forgets it; lkLoad then
 // answers that text as "recovered"; lkPdfInfo (path) and lkPdfText (path,
 // page), a PDF's page sizes and one page's words for the pages the host
-// draws; and lkPicturePreview (path, width, height), a large picture's
+// draws (lkLoad of a PDF carries lkPdfInfo's answer as "pdf" when it can); and lkPicturePreview (path, width, height), a large picture's
 // stage-sized stand-in. The dialogs, lkOpenExternal and lkReveal
 // answer on an event of their own (shell/dialog_functions.hpp).
 //
