@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "common/sys.hpp"
+#include "platform/engine_variables.hpp"
 
 namespace fq {
 
@@ -46,20 +47,6 @@ std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const Re
             {"WEBKIT_WEB_RENDER_DEVICE_FILE", env.renderNode.empty() ? "/dev/dri/renderD128" : env.renderNode}};
 }
 
-namespace {
-std::vector<std::string>& setHere() {
-    static std::vector<std::string> names;
-    return names;
-}
-}  // namespace
-
-void prepareSoftwarePaint(const RenderEnvironment& env) {
-    for (const auto& [name, value] : softwarePaintVariables(env)) {
-        if (std::getenv(name.c_str())) continue;
-        if (::setenv(name.c_str(), value.c_str(), 0) == 0) setHere().push_back(name);
-    }
-}
-
-const std::vector<std::string>& paintVariablesSetHere() { return setHere(); }
+void prepareSoftwarePaint(const RenderEnvironment& env) { setEngineVariables(softwarePaintVariables(env)); }
 
 }  // namespace fq

@@ -5,7 +5,8 @@
 namespace fq {
 
 namespace {
-constexpr int kPageGap = 12;  // CSS pixels on each side of the page
+constexpr int kPageGap = 12;        // CSS pixels on each side of the page
+constexpr int kWidestPicture = 8192;  // the view asks for nothing wider
 }  // namespace
 
 PdfAreaGuess pdfAreaGuess(const nlohmann::ordered_json& pageState, int windowWidth, int scale) {
@@ -25,7 +26,7 @@ PdfAreaGuess pdfAreaGuess(const nlohmann::ordered_json& pageState, int windowWid
 
 int firstPageWidth(const PdfAreaGuess& guess) {
     const int area = guess.windowWidth - (guess.sidebar ? guess.sideWidth : 0) - 2 * kPageGap;
-    return std::max(1, area * std::max(1, guess.scale));
+    return std::clamp(area * std::max(1, guess.scale), 1, kWidestPicture);
 }
 
 }  // namespace fq

@@ -26,8 +26,8 @@ struct PdfAreaGuess {
 // The guess from the page's saved state (sidebar, sideWidth), where it has them.
 PdfAreaGuess pdfAreaGuess(const nlohmann::ordered_json& pageState, int windowWidth, int scale);
 
-// The picture width, in device pixels, to draw the first page at (at least
-// 1). Only a request for exactly this width takes it: a picture of another
+// The picture width, in device pixels, to draw the first page at (1 to
+// 8192, the widest the view asks for). Only a request for exactly this width takes it: a picture of another
 // width is scaled on every paint, which costs more than drawing it again.
 int firstPageWidth(const PdfAreaGuess& guess);
 

@@ -28,6 +28,7 @@ TEST(PdfFirstPage, TheGuessFollowsTheSavedSidebarAndTheScreenScale) {
         {R"([1, 2])", 1360, 1, 1036, "a state that is no object"},
         {R"({"sideWidth": 5000})", 400, 1, 1, "a sidebar wider than the window leaves no page: never below 1"},
         {R"({"sideWidth": -50})", 1360, 1, 1336, "a negative width counts as none"},
+        {R"({"sidebar": false})", 5120, 2, 8192, "never wider than the view asks for"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(firstPageWidth(pdfAreaGuess(Json::parse(c.state), c.window, c.scale)), c.width) << c.why;
