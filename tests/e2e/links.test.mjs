@@ -61,7 +61,8 @@ describe("links", () => {
   });
 
   it("opens another document in a tab at the place its address names, and activates it when open", async () => {
-    const other = home.file("sub dir/other.md", `# Other\n\n${filler(100)}\n## Details here\n\nThe details.\n\n${filler(60)}`);
+    // long enough that the heading is in the part put in after the first paint
+    const other = home.file("sub dir/other.md", `# Other\n\n${filler(400)}\n## Details here\n\nThe details.\n\n${filler(200)}`);
     const doc = home.file(
       "index.md",
       `# Index\n\n[details](<sub dir/other.md#details-here>) [plain](<sub dir/other.md>) [gone](missing.md)\n`,

@@ -34,8 +34,12 @@ export function wireLinks({ store, commands }) {
       if (doc) scrollToId(paneOf(doc.id), target.id);
     } else if (target.kind === "file") {
       const doc = await commands.run("open-path", target.path);
-      // after the pane has restored its own scroll position
-      if (doc && target.id) requestAnimationFrame(() => scrollToId(paneOf(doc.id), target.id));
+      if (doc && target.id) {
+        // once a long document is all in, after the pane has restored its own scroll position
+        const view = commands.run("view-of", doc.id);
+        const whole = view && typeof view.complete === "function" ? view.complete() : Promise.resolve();
+        whole.then(() => requestAnimationFrame(() => scrollToId(paneOf(doc.id), target.id)));
+      }
     } else if (target.kind === "refused") {
       toast(target.error, true);
     } else {
