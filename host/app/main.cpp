@@ -18,7 +18,6 @@
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
 #include "pdf/page_request.hpp"
-#include "platform/engine_variables.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/render_policy.hpp"
@@ -100,10 +99,6 @@ int main(int argc, char** argv) {
     // Before any thread starts: setting variables races with reading them.
     const RenderEnvironment render = currentRenderEnvironment();
     prepareSoftwarePaint(render);
-    {
-        const char* noBridge = std::getenv("NO_AT_BRIDGE");
-        setEngineVariables(accessibilityVariables(noBridge ? noBridge : ""));
-    }
     // The documents to show start loading now, beside the window's start.
     LoadAhead loadAhead(
         app.args,

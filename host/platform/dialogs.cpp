@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/sys.hpp"
-#include "platform/engine_variables.hpp"
+#include "platform/render_policy.hpp"
 
 namespace fq {
 namespace {
@@ -160,7 +160,7 @@ Status launchDefault(const std::string& uri) {
     GdkDisplay* display = gdk_display_get_default();
     GdkAppLaunchContext* context = display ? gdk_display_get_app_launch_context(display) : nullptr;
     if (context) {
-        for (const auto& name : engineVariablesSetHere()) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), name.c_str());
+        for (const auto& name : paintVariablesSetHere()) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), name.c_str());
     }
     const gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context) : nullptr,
                                                           &error);

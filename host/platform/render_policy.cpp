@@ -5,7 +5,6 @@
 #include <fcntl.h>
 
 #include "common/sys.hpp"
-#include "platform/engine_variables.hpp"
 
 namespace fq {
 
@@ -47,6 +46,20 @@ std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const Re
             {"WEBKIT_WEB_RENDER_DEVICE_FILE", env.renderNode.empty() ? "/dev/dri/renderD128" : env.renderNode}};
 }
 
-void prepareSoftwarePaint(const RenderEnvironment& env) { setEngineVariables(softwarePaintVariables(env)); }
+namespace {
+std::vector<std::string>& setHere() {
+    static std::vector<std::string> names;
+    return names;
+}
+}  // namespace
+
+void prepareSoftwarePaint(const RenderEnvironment& env) {
+    for (const auto& [name, value] : softwarePaintVariables(env)) {
+        if (std::getenv(name.c_str())) continue;
+        if (::setenv(name.c_str(), value.c_str(), 0) == 0) setHere().push_back(name);
+    }
+}
+
+const std::vector<std::string>& paintVariablesSetHere() { return setHere(); }
 
 }  // namespace fq

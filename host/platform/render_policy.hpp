@@ -34,7 +34,12 @@ RenderEnvironment currentRenderEnvironment();
 std::vector<std::pair<std::string, std::string>> softwarePaintVariables(const RenderEnvironment& env);
 
 // Sets those of softwarePaintVariables() that the user has not set, before
-// the display opens (no other thread runs yet); see engine_variables.hpp.
+// the display opens (no other thread runs yet). Remembers their names for
+// paintVariablesSetHere().
 void prepareSoftwarePaint(const RenderEnvironment& env);
+
+// The variables prepareSoftwarePaint() set: programs started for the user
+// (the default application of a link) must not inherit them.
+const std::vector<std::string>& paintVariablesSetHere();
 
 }  // namespace fq
