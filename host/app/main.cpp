@@ -119,9 +119,11 @@ int main(int argc, char** argv) {
     for (const auto& path : app.args) {
         if (kindOf(path) == "pdf") pdfArgs.push_back(path);
     }
+    // read once: it places the window below too
+    const auto savedPlacement = loadWindowState(app.folders.cfgDir);
     int firstWidth = 0;
     if (!pdfArgs.empty()) {
-        const auto placed = loadWindowState(app.folders.cfgDir);
+        const auto& placed = savedPlacement;
         const int windowWidth = !placed ? options.width : placed->maximized ? screenWidth : placed->width;
         firstWidth = firstPageWidth(pdfAreaGuess(lkStateGet(app.folders.cfgDir), windowWidth, primaryMonitorScale()));
     }
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
         .activated = [&listener] { if (listener) listener->touch(); },
     });
     hooksRef = &hooks;
-    if (const auto saved = loadWindowState(app.folders.cfgDir)) {
+    if (const auto& saved = savedPlacement) {
         // A placement on a monitor that is gone would put the window out of reach.
         std::vector<ScreenArea> areas;
         for (const auto& m : hooks.monitors()) areas.push_back({m.x, m.y, m.width, m.height});

@@ -1,7 +1,5 @@
 #include "common/sys.hpp"
 
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>

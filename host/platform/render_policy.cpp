@@ -12,7 +12,7 @@ bool useAcceleratedCompositing(const RenderEnvironment& env) {
     if (env.override == "0") return false;
     if (env.override == "1") return true;
     if (!env.forceSoftware.empty() && env.forceSoftware != "0" && env.forceSoftware != "false") return false;
-    return env.renderNodeUsable;
+    return !env.renderNode.empty();
 }
 
 RenderEnvironment currentRenderEnvironment() {
@@ -31,7 +31,6 @@ RenderEnvironment currentRenderEnvironment() {
         if (std::strncmp((*entry)->d_name, "renderD", 7) != 0) continue;
         const std::string node = std::string("/dev/dri/") + (*entry)->d_name;
         if (sys::open(node, O_RDWR | O_CLOEXEC)) {
-            env.renderNodeUsable = true;
             env.renderNode = node;
             break;
         }

@@ -11,10 +11,9 @@
 namespace fq {
 
 struct RenderEnvironment {
-    bool renderNodeUsable = false;     // a /dev/dri/renderD* node opens for reading and writing
+    std::string renderNode;            // the first /dev/dri/renderD* node that opens for reading and writing
     std::string forceSoftware;         // LIBGL_ALWAYS_SOFTWARE as given
     std::string override;              // FOLIOQUILL_GPU: "0" never accelerate, "1" always
-    std::string renderNode;            // the node that opened, when one did
 };
 
 // True when the web view should composite through the GPU.

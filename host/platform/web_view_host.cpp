@@ -265,26 +265,27 @@ struct WebViewHost::Impl {
     }
 };
 
+namespace {
+// The primary monitor, or the first one when none is marked primary.
+GdkMonitor* primaryMonitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return nullptr;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    return monitor;
+}
+}  // namespace
+
 std::pair<int, int> primaryMonitorSize() {
-    int sw = 0, sh = 0;
-    if (GdkDisplay* display = gdk_display_get_default()) {
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-        if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-        if (monitor) {
-            GdkRectangle geo;
-            gdk_monitor_get_geometry(monitor, &geo);
-            sw = geo.width;
-            sh = geo.height;
-        }
-    }
-    return {sw, sh};
+    GdkMonitor* monitor = primaryMonitor();
+    if (!monitor) return {0, 0};
+    GdkRectangle geo;
+    gdk_monitor_get_geometry(monitor, &geo);
+    return {geo.width, geo.height};
 }
 
 int primaryMonitorScale() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return 1;
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    GdkMonitor* monitor = primaryMonitor();
     return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 

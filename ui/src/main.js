@@ -190,8 +190,7 @@ async function init() {
   theme.watchScheme();
   await update.catchUp();
   // a long document's second step is in before the page counts as ready
-  const shown = store.activeId === null ? null : commands.run("view-of", store.activeId);
-  if (shown && typeof shown.complete === "function") await shown.complete();
+  if (store.activeId !== null) await commands.run("view-complete", store.activeId);
   document.body.dataset.ready = "1";
 }
 

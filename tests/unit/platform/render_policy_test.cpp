@@ -26,7 +26,7 @@ TEST(RenderPolicy, GpuMachinesAccelerateSoftwareOnlyMachinesDoNot) {
         {false, "", "yes", false},    // an unknown override is ignored
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(useAcceleratedCompositing({c.node, c.software, c.override, ""}), c.accelerated)
+        EXPECT_EQ(useAcceleratedCompositing({c.node ? "/dev/dri/renderD128" : "", c.software, c.override}), c.accelerated)
             << "node " << c.node << " software '" << c.software << "' override '" << c.override << "'";
     }
 }
@@ -36,15 +36,15 @@ TEST(RenderPolicy, SoftwarePaintingSkipsTheGlSetUpOfGtkAndTheEngine) {
     const Vars skip = {{"GDK_GL", "disable"},
                        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
                        {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128"}};
-    EXPECT_EQ(softwarePaintVariables({false, "", "", ""}), skip);
+    EXPECT_EQ(softwarePaintVariables({"", "", ""}), skip);
     // software forced on a machine with a GPU: its own node is named, so the
     // web process finds what EGL would have told it
     Vars forced = skip;
     forced[2].second = "/dev/dri/renderD129";
-    EXPECT_EQ(softwarePaintVariables({true, "1", "", "/dev/dri/renderD129"}), forced);
+    EXPECT_EQ(softwarePaintVariables({"/dev/dri/renderD129", "1", ""}), forced);
     // with a GPU, or accelerated on request, GL stays as it is
-    EXPECT_EQ(softwarePaintVariables({true, "", "", "/dev/dri/renderD128"}), Vars{});
-    EXPECT_EQ(softwarePaintVariables({false, "", "1", ""}), Vars{});
+    EXPECT_EQ(softwarePaintVariables({"/dev/dri/renderD128", "", ""}), Vars{});
+    EXPECT_EQ(softwarePaintVariables({"", "", "1"}), Vars{});
 }
 
 }  // namespace

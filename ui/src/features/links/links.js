@@ -36,9 +36,7 @@ export function wireLinks({ store, commands }) {
       const doc = await commands.run("open-path", target.path);
       if (doc && target.id) {
         // once a long document is all in, after the pane has restored its own scroll position
-        const view = commands.run("view-of", doc.id);
-        const whole = view && typeof view.complete === "function" ? view.complete() : Promise.resolve();
-        whole.then(() => requestAnimationFrame(() => scrollToId(paneOf(doc.id), target.id)));
+        commands.run("view-complete", doc.id).then(() => requestAnimationFrame(() => scrollToId(paneOf(doc.id), target.id)));
       }
     } else if (target.kind === "refused") {
       toast(target.error, true);

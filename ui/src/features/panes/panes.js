@@ -71,6 +71,12 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
   };
   // The view object of a document's pane (find asks it what to search).
   commands.register("view-of", (id) => panes.get(id)?.view ?? null);
+  // Settles once a document's view has all its content in (a long Markdown
+  // document puts its lower part in after the first paint).
+  commands.register("view-complete", (id) => {
+    const view = panes.get(id)?.view;
+    return view && typeof view.complete === "function" ? view.complete() : Promise.resolve();
+  });
   // Work a view does before the print starts (the PDF view's pictures of every page).
   commands.register("prepare-print", () => {
     const v = activeView();
