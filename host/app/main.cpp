@@ -121,17 +121,18 @@ int main(int argc, char** argv) {
     }
     // read once: it places the window below too
     const auto savedPlacement = loadWindowState(app.folders.cfgDir);
-    int firstWidth = 0;
+    PdfAreaGuess pdfArea;
     if (!pdfArgs.empty()) {
         const auto& placed = savedPlacement;
         const int windowWidth = !placed ? options.width : placed->maximized ? screenWidth : placed->width;
-        firstWidth = firstPageWidth(pdfAreaGuess(lkStateGet(app.folders.cfgDir), windowWidth, primaryMonitorScale()));
+        pdfArea = pdfAreaGuess(lkStateGet(app.folders.cfgDir), windowWidth, primaryMonitorScale());
     }
     PdfFirstPages firstPages(
         pdfArgs,
-        [firstWidth](const std::string& path) {
-            return app.pdfs.with<PdfPicture>(path,
-                                             [firstWidth](const PdfDocument& doc) { return doc.render(0, firstWidth); });
+        [pdfArea](const std::string& path) {
+            return app.pdfs.with<PdfPicture>(path, [pdfArea](const PdfDocument& doc) {
+                return doc.render(0, firstPageWidth(pdfArea, doc.pages()));
+            });
         },
         [](const std::string& path) { return modOf(path); }, PdfFirstPages::Priority::Idle);
     options.dataDir = app.folders.dataDir;
@@ -174,6 +175,15 @@ int main(int argc, char** argv) {
     if (auto key = newPdfKey()) {
         app.pdfBase = pdfPageBase(*key);
         servePdfPages(view, pool, app.pdfs, *key, &firstPages);
+        // The active tab (the last named) has its first page's picture
+        // loaded while the page's own script is read.
+        if (!pdfArgs.empty() && kindOf(app.args.back()) == "pdf") {
+            const std::string& path = app.args.back();
+            if (auto sizes = app.pdfs.pageSizes(path)) {
+                const int width = firstPageWidth(pdfArea, *sizes);
+                view.addStartScript(firstPictureScript(firstPageAddress(app.pdfBase, path, width, modOf(path))));
+            }
+        }
     }
     traceMark("page requested");
     view.navigate(options.pageURL);

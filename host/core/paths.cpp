@@ -185,14 +185,14 @@ std::string joinPath(std::string_view dir, std::string_view name) {
     return out;
 }
 
-std::string fileURL(std::string_view path) {
+namespace {
+
+template <typename Keep>
+void appendEncoded(std::string& out, std::string_view s, Keep keep) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    out.reserve(out.size() + path.size() + 8);
-    if (path.empty() || path.front() != '/') out.push_back('/');
-    for (const char ch : path) {
+    for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (isUnescapedInURL(c)) {
+        if (keep(c)) {
             out.push_back(ch);
         } else {
             out.push_back('%');
@@ -200,6 +200,25 @@ std::string fileURL(std::string_view path) {
             out.push_back(kHex[c & 0x0F]);
         }
     }
+}
+
+}  // namespace
+
+std::string fileURL(std::string_view path) {
+    std::string out = "file://";
+    out.reserve(out.size() + path.size() + 8);
+    if (path.empty() || path.front() != '/') out.push_back('/');
+    appendEncoded(out, path, isUnescapedInURL);
+    return out;
+}
+
+std::string percentEncodeComponent(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    appendEncoded(out, s, [](unsigned char c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+        return std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos;
+    });
     return out;
 }
 

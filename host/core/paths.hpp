@@ -32,6 +32,9 @@ Expected<std::string> percentDecode(std::string_view s, EscapedNul nul = Escaped
 
 // "file://" + percent-encoded absolute path.
 std::string fileURL(std::string_view path);
+// s with every byte but A-Z a-z 0-9 - _ . ! ~ * ' ( ) percent-encoded, as the
+// page's encodeURIComponent does: a query value the page compares as text.
+std::string percentEncodeComponent(std::string_view s);
 // Errors: the parser's text, "not a file URL", "not a local file URL: " + url.
 Expected<std::string> fileURLToPath(std::string_view url);
 

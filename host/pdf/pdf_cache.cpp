@@ -9,6 +9,12 @@ size_t PdfCache::openCount() {
     return entries_.size();
 }
 
+Expected<std::vector<PdfPageSize>> PdfCache::pageSizes(const std::string& path) {
+    auto entry = get(path);
+    if (!entry) return fail(entry.error());
+    return (*entry)->doc->pages();
+}
+
 Expected<std::shared_ptr<PdfCache::Entry>> PdfCache::get(const std::string& path) {
     auto st = sys::stat(path);
     if (!st) return fail(kPdfNotFound + path);

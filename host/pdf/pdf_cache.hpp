@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/expected.hpp"
 #include "pdf/pdf_document.hpp"
@@ -31,6 +32,10 @@ public:
         std::lock_guard lock((*entry)->busy);
         return use(*(*entry)->doc);
     }
+
+    // The page sizes of the document at path, opened now or before; no wait
+    // for a use under way (the sizes are fixed once it is open).
+    Expected<std::vector<PdfPageSize>> pageSizes(const std::string& path);
 
     size_t openCount();
 

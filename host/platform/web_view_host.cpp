@@ -395,6 +395,13 @@ Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler hand
     return {};
 }
 
+void WebViewHost::addStartScript(const std::string& script) {
+    const GOwned<WebKitUserScript, webkit_user_script_unref> start(
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(impl_->content.get(), start.get());
+}
+
 void WebViewHost::serveScheme(const std::string& scheme, SchemeHandler handler) {
     impl_->schemes[scheme] = std::move(handler);
 }

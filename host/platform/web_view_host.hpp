@@ -54,6 +54,9 @@ public:
     // Defines the global functions names in every page document and sends
     // their calls to handler; must happen before the first navigation.
     Status bind(const std::vector<std::string>& names, CallHandler handler);
+    // Runs script at the start of every page document (top frame, page's
+    // world), before the page's own scripts; before the first navigation.
+    void addStartScript(const std::string& script);
     // Serves the addresses of scheme (one of the options' schemes) to this
     // window's view with handler; requests of other views and other methods
     // than GET are refused (403, 405), and so is everything before this call.

@@ -54,6 +54,22 @@ describe("PDF view", () => {
       pane,
     );
 
+  it("takes the first page of the PDF named at start from the load that began with the page itself", async () => {
+    const pane = await open(files.three);
+    await until(`document.querySelector("${pane} .pdfpage img[src]")?.naturalWidth > 0`, "the first page is drawn");
+    const seen = await app.run(
+      `const img = document.querySelector(arguments[0] + " .pdfpage img");
+       return { src: img.getAttribute("src"), fromStart: img.hasAttribute("data-start"), held: window.lkFirstPicture ?? null,
+                others: document.querySelectorAll(arguments[0] + " .pdfpage img[data-start]").length };`,
+      pane,
+    );
+    assert.match(seen.src, /page\?n=1&/);
+    // the view took the element that began loading with the page, and the page holds it no more
+    assert.equal(seen.fromStart, true, JSON.stringify(seen));
+    assert.equal(seen.others, 1);
+    assert.equal(seen.held, null);
+  });
+
   it("shows every page's place at once from the page sizes, and draws the first page sharp at its shown width", async () => {
     const pane = await open(files.three);
     await until(`document.querySelector("${pane} .pdfpage img[src]")?.naturalWidth > 0`, "the first page is drawn");
@@ -85,9 +101,15 @@ describe("PDF view", () => {
        const copied = sel.toString();
        sel.removeAllRanges();
        const pr = page.getBoundingClientRect();
-       const hello = Array.from(t.querySelectorAll("span")).find((s) => s.textContent.trim() === "Hello").getBoundingClientRect();
+       // a line's words are one run; "Hello" is its first word
+       const run = Array.from(t.querySelectorAll("span")).find((s) => s.textContent.startsWith("Hello "));
+       const word = document.createRange();
+       word.setStart(run.firstChild, 0);
+       word.setEnd(run.firstChild, 5);
+       const hello = word.getBoundingClientRect();
        return { copied, left: (hello.left - pr.left) / pr.width, top: (hello.top - pr.top) / pr.height,
-                bottom: (hello.bottom - pr.top) / pr.height, width: hello.width / pr.width };`,
+                bottom: (hello.bottom - pr.top) / pr.height, width: hello.width / pr.width,
+                spans: t.querySelectorAll("span").length };`,
       pane,
     );
     assert.equal(layer.copied.replace(/\r/g, ""), "Hello from a PDF\nsecond line here");
@@ -96,6 +118,7 @@ describe("PDF view", () => {
     assert.ok(layer.top < 100 / 792 && layer.bottom > 90 / 792, JSON.stringify(layer));
     // Helvetica's "Hello" at 24 pt is about 57 pt wide; the span is fitted to the box
     assert.ok(Math.abs(layer.width - 57 / 612) < 0.02, JSON.stringify(layer));
+    assert.equal(layer.spans, 2, "a span per line, not per word");
     // every page's text arrives, so Find can search the whole document
     await until(`document.querySelector("${pane} .pdfdoc").textContent.includes("Small")`, "all text layers");
   });

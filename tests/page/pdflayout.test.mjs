@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  ZOOMS, fitZoom, stepZoom, pageBox, pictureWidth, printWidth, pageAddress, wordPlace, picturesToDrop, anchorAt,
+  ZOOMS, fitZoom, stepZoom, pageBox, pictureWidth, printWidth, pageAddress, wordPlace, picturesToDrop, anchorAt, textRuns,
 } from "../../ui/src/core/pdflayout.js";
 
 test("fit width: the widest page fills the width less a 12 px gap each side, within the zoom levels", () => {
@@ -42,6 +42,30 @@ test("page addresses carry the page, the width, the stamp and the whole path", (
   );
   const q = new URL(url.replace("folioquill-pdf://k/", "http://x/")).searchParams;
   assert.equal(q.get("path"), "/home/u/a b/#1 & 100%.pdf");
+  // the host builds the first page's address for the start the same way, to the character
+  assert.equal(
+    pageAddress("folioquill-pdf://k/", "/home/u/a b/#1 & 100%.pdf", 1, 900, "2024-05-01 10:00"),
+    "folioquill-pdf://k/page?n=1&w=900&m=2024-05-01%2010%3A00&path=%2Fhome%2Fu%2Fa%20b%2F%231%20%26%20100%25.pdf",
+  );
+});
+
+test("a line's words go into runs: one per stretch of words a space apart and of one size", () => {
+  const w = (x, y, width, h, text) => [x, y, width, h, text];
+  const cases = [
+    ["words a space apart: one run from the first word's left to the last one's right",
+      [w(72, 90, 30, 12, "Hello"), w(105, 90, 20, 12, "from"), w(128, 91, 10, 11, "a")],
+      [[72, 90, 66, 12, "Hello from a"]]],
+    ["a wide gap (a table's next cell) starts a run",
+      [w(72, 90, 30, 12, "Name"), w(300, 90, 30, 12, "Value"), w(333, 90, 10, 12, "x")],
+      [[72, 90, 30, 12, "Name"], [300, 90, 43, 12, "Value x"]]],
+    ["another size starts a run", [w(72, 90, 30, 12, "Big"), w(105, 95, 10, 6, "small")],
+      [[72, 90, 30, 12, "Big"], [105, 95, 10, 6, "small"]]],
+    ["a word far to the left (another column read after) starts a run",
+      [w(300, 90, 30, 12, "right"), w(72, 90, 30, 12, "left")],
+      [[300, 90, 30, 12, "right"], [72, 90, 30, 12, "left"]]],
+    ["no words", [], []],
+  ];
+  for (const [why, line, want] of cases) assert.deepEqual(textRuns(line), want, why);
 });
 
 test("words are placed in percent of their page, sized by their box height", () => {

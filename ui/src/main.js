@@ -31,7 +31,7 @@ import { registerCodeView } from "./features/code/codeview.js";
 import { installImage } from "./features/image/image.js";
 import { registerFontView } from "./features/font/font.js";
 import { registerHtmlView } from "./features/htmlview/htmlview.js";
-import { registerPdfView } from "./features/pdf/pdf.js";
+import { registerPdfView, releaseFirstPicture } from "./features/pdf/pdf.js";
 import { installTabs } from "./features/tabs/tabs.js";
 import { installToolbar } from "./features/toolbar/toolbar.js";
 import { installFolder } from "./features/folder/folder.js";
@@ -191,6 +191,7 @@ async function init() {
   await update.catchUp();
   // a long document's second step is in before the page counts as ready
   if (store.activeId !== null) await commands.run("view-complete", store.activeId);
+  releaseFirstPicture();
   document.body.dataset.ready = "1";
 }
 

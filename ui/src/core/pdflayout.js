@@ -1,5 +1,5 @@
 // The PDF view's arithmetic: zoom levels, the size of each page's picture,
-// the picture addresses and the places of the text layer's words. Sizes of
+// the picture addresses and the places of the text layer's runs of words. Sizes of
 // pages are in points; a zoom of 1 shows a point as 96/72 CSS pixels.
 
 export const PX_PER_PT = 96 / 72;
@@ -50,11 +50,38 @@ export function pageAddress(base, path, n, width, stamp = "") {
   );
 }
 
-// The place of a word [x, y, w, h, text] on its page of size [pw, ph], as
+// The place of a word or run [x, y, w, h, text] on its page of size [pw, ph], as
 // percentages, and its font size in points.
 export function wordPlace([x, y, w, h], [pw, ph]) {
   const pct = (v, of) => Math.round((v / of) * 1e6) / 1e4;
   return { left: pct(x, pw), top: pct(y, ph), width: pct(w, pw), size: h };
+}
+
+// The spans of a line of words [x, y, w, h, text]: words that follow one
+// another at about a space's distance and share a size go in one run
+// [x, y, w, h, text], so a page holds a few dozen elements, not hundreds
+// (each costs the engine several kilobytes). A wide gap (a table's next
+// cell) or another size starts a new run, keeping each run's words close
+// to their place once the run is stretched to its box.
+export function textRuns(line) {
+  const runs = [];
+  let run = null;
+  for (const [x, y, w, h, text] of line) {
+    const gap = run ? x - (run[0] + run[2]) : 0;
+    const sameSize = run && Math.abs(h - run[3]) <= 0.2 * Math.max(h, run[3]);
+    if (run && sameSize && gap > -0.5 * h && gap < 0.8 * h) {
+      const right = Math.max(run[0] + run[2], x + w);
+      const bottom = Math.max(run[1] + run[3], y + h);
+      run[1] = Math.min(run[1], y);
+      run[2] = right - run[0];
+      run[3] = bottom - run[1];
+      run[4] += " " + text;
+    } else {
+      run = [x, y, w, h, text];
+      runs.push(run);
+    }
+  }
+  return runs;
 }
 
 // Which pages keep their pictures: the near ones, then the most recently

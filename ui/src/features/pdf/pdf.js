@@ -15,6 +15,7 @@ import {
   wordPlace,
   picturesToDrop,
   anchorAt,
+  textRuns,
 } from "../../core/pdflayout.js";
 
 // Pictures kept beyond the near pages: a full-width page decodes to 10-15 MB,
@@ -30,6 +31,23 @@ function frameView(doc, body) {
   return { destroy() {} };
 }
 
+// The first page of a PDF named at start: the host has the page start
+// loading its picture with the page's own document (window.lkFirstPicture),
+// so by the time the view asks it is in and decoded. The view takes the
+// element when the address is the one it would ask for.
+function takeFirstPicture(url) {
+  const pre = window.lkFirstPicture;
+  if (!pre || pre.getAttribute("src") !== url) return null;
+  window.lkFirstPicture = null;
+  // one that failed is asked for again
+  return pre.complete && !pre.naturalWidth ? null : pre;
+}
+
+// Lets the start's picture go when no view took it.
+export function releaseFirstPicture() {
+  window.lkFirstPicture = null;
+}
+
 let measureCtx = null;
 // The width of text at a font size of 100px in the text layer's font.
 function textWidth100(text) {
@@ -43,13 +61,14 @@ function textWidth100(text) {
 function buildTextLayer(layer, lines, size) {
   const frag = document.createDocumentFragment();
   lines.forEach((line, li) => {
-    line.forEach((word, wi) => {
-      const p = wordPlace(word, size);
+    const runs = textRuns(line);
+    runs.forEach((run, ri) => {
+      const p = wordPlace(run, size);
       const span = document.createElement("span");
-      // the space inside the word's span, so selections copy it
-      span.textContent = wi < line.length - 1 ? word[4] + " " : word[4];
-      const natural = textWidth100(word[4]) / 100; // per point of font size
-      const sx = natural > 0 && p.size > 0 ? (word[2] / (natural * p.size)) : 1;
+      // the space inside the run's span, so selections copy it
+      span.textContent = ri < runs.length - 1 ? run[4] + " " : run[4];
+      const natural = textWidth100(run[4]) / 100; // per point of font size
+      const sx = natural > 0 && p.size > 0 ? (run[2] / (natural * p.size)) : 1;
       span.style.cssText =
         `left:${p.left}%;top:${p.top}%;font-size:calc(var(--pt) * ${p.size});` + `transform:scaleX(${sx.toFixed(4)})`;
       frag.append(span);
@@ -98,7 +117,21 @@ function pdfView(doc, body, { store }) {
     p.wantWidth = width;
     const url = pageAddress(info.base, doc.path, p.n, width, doc.mod);
     if (!p.img.getAttribute("src")) {
-      p.img.src = url;
+      const pre = takeFirstPicture(url);
+      if (pre) {
+        pre.className = p.img.className;
+        pre.alt = "";
+        pre.draggable = false;
+        pre.decoding = "async";
+        p.img.replaceWith(pre);
+        p.img = pre;
+        if (pre.complete) {
+          p.shownWidth = width;
+          return;
+        }
+      } else {
+        p.img.src = url;
+      }
       p.img.onload = () => {
         if (p.wantWidth === width) p.shownWidth = width;
       };
