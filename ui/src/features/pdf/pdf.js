@@ -292,6 +292,8 @@ function pdfView(doc, body, { store }) {
     const saved = store.get(doc.id);
     if (saved && saved.scroll) body.scrollTop = saved.scroll;
     if (hidden && area && !(saved && saved.scroll)) wantPicture(pages[0]);
+    // the position too, so the bar is whole in the frame that first shows the pages
+    showPosition();
     update();
     body.addEventListener("scroll", updateSoon, { passive: true });
     body.addEventListener("wheel", onWheel, { passive: false });
