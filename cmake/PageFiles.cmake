@@ -1,8 +1,8 @@
-# Builds the page (ui/) with node and embeds its six files in the program.
+# Builds the page (ui/) with node and embeds its seven files in the program.
 find_program(NODE_EXECUTABLE node REQUIRED)
 
 set(FQ_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
-set(FQ_PAGE_NAMES app.js doc.css index.html style.css vendor/LICENSE-highlight.js.txt vendor/highlight.js)
+set(FQ_PAGE_NAMES app.js doc.css editor.js index.html style.css vendor/LICENSE-highlight.js.txt vendor/highlight.js)
 set(FQ_PAGE_OUTPUTS)
 foreach(name ${FQ_PAGE_NAMES})
   list(APPEND FQ_PAGE_OUTPUTS ${FQ_PAGE_DIR}/${name})

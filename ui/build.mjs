@@ -1,4 +1,4 @@
-// Builds the six page files into the folder given as the first argument.
+// Builds the seven page files into the folder given as the first argument.
 import { build } from "esbuild";
 import { mkdir, readFile, writeFile, copyFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
@@ -17,8 +17,9 @@ const extraGrammars = ["powershell", "dart", "dos", "groovy", "properties"];
 
 await mkdir(join(out, "vendor"), { recursive: true });
 
-// The bundled editor's licences travel inside app.js (the page keeps its six
-// files): each package's own text, once per distinct text.
+// The editor (CodeMirror) is its own script, editor.js, read after the
+// page's start; its licences travel inside it: each package's own text, once
+// per distinct text.
 const bundled = [
   "@codemirror/state", "@codemirror/view", "@codemirror/commands", "@codemirror/language",
   "@lezer/common", "@lezer/highlight", "@lezer/lr", "style-mod", "crelt", "w3c-keyname", "@marijn/find-cluster-break",
@@ -36,12 +37,25 @@ await build({
   entryPoints: [join(here, "src", "main.js")],
   bundle: true,
   format: "iife",
-  banner: { js: '"use strict";\n' + licenceComment },
+  banner: { js: '"use strict";' },
   target: "es2020",
   outfile: join(out, "app.js"),
   legalComments: "none",
   minify: true,
   define: { __FQ_UPDATE_HOST__: JSON.stringify(updateHost) },
+  logLevel: "warning",
+});
+
+await build({
+  entryPoints: [join(here, "src", "features", "editor", "codemirror.js")],
+  bundle: true,
+  format: "iife",
+  globalName: "lkCodeMirror",
+  banner: { js: '"use strict";\n' + licenceComment },
+  target: "es2020",
+  outfile: join(out, "editor.js"),
+  legalComments: "none",
+  minify: true,
   logLevel: "warning",
 });
 

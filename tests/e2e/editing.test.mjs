@@ -3,10 +3,10 @@
 // the parser cannot finish, and links handed to the desktop's handler.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, existsSync } from "node:fs";
-import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync, existsSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
-import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until, typeAtEnd, tabState, changeOnDisk, recordingHandler } from "./harness.mjs";
+import { Home, launch, sleep, Key, webProcesses, questionBox, answerBox, chooseInDialog, until, typeAtEnd, tabState, changeOnDisk, recordingHandler, EDITOR } from "./harness.mjs";
 
 
 
@@ -195,6 +195,43 @@ describe("editing", () => {
     await until(async () => (await app.activeName()) === "notes.md", 6000, "notes.md");
     assert.equal(readFileSync(join(home.docs, "notes.md"), "utf8"), "# notes\n\n");
     assert.ok(await app.run(`return window.lk.editor.value() !== null`));
+    await app.quit();
+  });
+
+  it("takes typing before the editor's script is in, and hands the text, the caret and the focus over to it", async () => {
+    const doc = home.file("early.md", "# Early\n");
+    app = await launch(home, { args: [doc] });
+    // The page reads editor.js from its folder after the start: a pipe in its
+    // place holds that read until the case writes the script into it.
+    const script = join(home.uiDir, "editor.js");
+    const copy = join(home.root, "editor.js");
+    writeFileSync(copy, readFileSync(script));
+    rmSync(script);
+    execFileSync("mkfifo", [script]);
+    await app.run("window.__oldPage = true; location.reload()");
+    await until(() => app.run(`return window.__oldPage !== true && !!document.querySelector(".pane.active article h1")`), 10000, "the page again");
+    assert.equal(await app.run(`return document.body.dataset.ready === "1"`), false, "the start waits for the editor's script");
+    await app.press("e", Key.CONTROL);
+    await until(() => app.run(`return !!document.querySelector(".pane.active .editor textarea.standin")`), 5000, "the stand-in");
+    await app.run(`const ed = window.lk.editor; ed.select(ed.value().length);`);
+    await (await app.driver.findElement({ css: ".pane.active .editor textarea.standin" })).sendKeys("typed early");
+    await until(async () => (await tabState(app))?.dirty, 5000, "the tab marked unsaved");
+
+    const writer = spawn("sh", ["-c", 'cat "$1" > "$2"', "sh", copy, script], { stdio: "ignore" });
+    try {
+      await until(() => app.run(`return !!document.querySelector("${EDITOR}") && document.body.dataset.ready === "1"`), 10000, "CodeMirror");
+    } finally {
+      writer.kill();
+    }
+    const state = await app.run(`const ed = window.lk.editor;
+      return { text: ed.value(), sel: ed.selection(), focused: ed.focused(),
+               standIns: document.querySelectorAll(".editor textarea.standin").length };`);
+    assert.deepEqual(state, { text: "# Early\ntyped early", sel: [19, 19], focused: true, standIns: 0 });
+    await typeAtEnd(app, " and late");
+    assert.deepEqual(await tabState(app), { name: "early.md", dirty: true });
+    await app.press("s", Key.CONTROL);
+    await until(() => readFileSync(doc, "utf8") === "# Early\ntyped early and late", 5000, "saved");
+    assert.deepEqual(await tabState(app), { name: "early.md", dirty: false });
     await app.quit();
   });
 });

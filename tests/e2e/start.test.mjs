@@ -208,7 +208,7 @@ test("page files deleted or changed by hand are written again at the next start"
   let app = await launch(home);
   await app.quit();
   const ui = (name) => home.uiDir + "/" + name;
-  const names = ["index.html", "app.js", "style.css", "doc.css", "vendor/highlight.js", "vendor/LICENSE-highlight.js.txt"];
+  const names = ["index.html", "app.js", "editor.js", "style.css", "doc.css", "vendor/highlight.js", "vendor/LICENSE-highlight.js.txt"];
   const first = Object.fromEntries(names.map((n) => [n, readFileSync(ui(n))]));
   rmSync(ui("app.js"));
   rmSync(ui("vendor"), { recursive: true });

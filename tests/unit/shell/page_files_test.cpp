@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 using fq::testing::readFile;
 using fq::testing::TempFolder;
 
-TEST(PageFiles, TheSixFilesInByteOrder) {
+TEST(PageFiles, TheSevenFilesInByteOrder) {
     const auto files = fq::pageFiles();
     std::vector<std::string> names;
     for (const auto& f : files) names.emplace_back(f.path);
-    EXPECT_EQ(names, (std::vector<std::string>{"app.js", "doc.css", "index.html", "style.css",
+    EXPECT_EQ(names, (std::vector<std::string>{"app.js", "doc.css", "editor.js", "index.html", "style.css",
                                                "vendor/LICENSE-highlight.js.txt", "vendor/highlight.js"}));
     for (const auto& f : files) EXPECT_GT(f.bytes().size(), 0u) << f.path;
 }

@@ -18,6 +18,7 @@ import {
   recoveredPatch,
 } from "../../core/editing.js";
 import { createTextBox } from "./textbox.js";
+import { loadCodeMirror } from "./loader.js";
 
 const PREVIEW_DELAY = 350;
 const KEEP_DELAY = 2000;
@@ -82,7 +83,8 @@ export function installEditor({ store, settings, commands, views }) {
       const now = store.get(id);
       if (alive && now && now.mode === "edit") store.update(id, { editorText: box.text(), dirty: box.dirty() });
     }
-    const entry = { flush: sync, ...box };
+    // the box's own answers stay live (a stand-in's element changes once CodeMirror is in)
+    const entry = Object.assign(Object.create(box), { flush: sync });
     boxes.set(id, entry);
     store.update(id, { editLines: box.lines() }, { quiet: true });
     if (md) {
@@ -392,5 +394,5 @@ export function installEditor({ store, settings, commands, views }) {
     select: (a, b = a) => activeBox()?.select(a, b),
     focused: () => !!activeBox()?.content.contains(document.activeElement),
   };
-  return { pollChanges, automation };
+  return { pollChanges, automation, loadCodeMirror };
 }

@@ -1,84 +1,78 @@
-// The text box of the editor, on CodeMirror: it lays out only the lines in
-// sight, so a keystroke in a megabyte costs what it costs in a kilobyte. The
-// rest of the page never reaches into CodeMirror; it uses what this answers.
-//   text()            the whole text (joins the document: not per keystroke)
-//   lines()           the line count, without joining
-//   dirty()           whether the text differs from the saved one, undo
-//                     back to it included; cheap unless the lengths agree
-//   setText(s)        the text anew, saved, with no undo history
-//   replace(s)        the whole text replaced as by typing (undoable)
-//   markSaved(s)      s is now the saved text
-//   selection()       [start, end] of the main selection
-//   select(a, b)      selects, focuses and brings the line to the middle
-//   focus(), dom, destroy()
-import { EditorState, EditorSelection } from "@codemirror/state";
-import { EditorView, keymap } from "@codemirror/view";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { indentChange } from "../../core/editing.js";
-import { createSavedText, toDoc } from "./savedtext.js";
+// The text box of the editor; its answers are listed in codemirror.js.
+// While CodeMirror's script is not in yet, a plain text area stands in with
+// the same answers; once it arrives, the text, the saved text, the selection
+// and the focus move over to CodeMirror, so nothing typed meanwhile is lost.
+import { codeMirrorNow, loadCodeMirror } from "./loader.js";
 
-// onChange runs after each change of the text, with the box.
-export function createTextBox(parent, { text, saved, onChange }) {
-  const savedText = createSavedText(saved);
+export function createTextBox(parent, options) {
+  const cm = codeMirrorNow();
+  return cm ? cm.createTextBox(parent, options) : standIn(parent, options);
+}
 
-  // Tab and Shift+Tab replace the selection with two spaces, as before.
-  const indent = (view) => {
-    const { from, to } = view.state.selection.main;
-    const c = indentChange(from, to);
-    view.dispatch({
-      changes: { from: c.from, to: c.to, insert: c.insert },
-      selection: EditorSelection.cursor(c.caret),
-      userEvent: "input",
-      scrollIntoView: true,
-    });
-    return true;
-  };
+const lf = (s) => String(s ?? "").replace(/\r\n?/g, "\n");
 
-  const state = (doc) =>
-    EditorState.create({
-      doc,
-      extensions: [
-        history(),
-        EditorView.lineWrapping,
-        EditorState.tabSize.of(2),
-        EditorView.contentAttributes.of({ spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
-        keymap.of([{ key: "Tab", run: indent, shift: indent }, ...historyKeymap, ...defaultKeymap]),
-        EditorView.updateListener.of((u) => {
-          if (u.docChanged) onChange(box);
-        }),
-      ],
-    });
-
-  const view = new EditorView({ parent, state: state(toDoc(text)) });
+function standIn(parent, { text, saved, onChange }) {
+  const area = document.createElement("textarea");
+  area.className = "standin";
+  area.spellcheck = false;
+  area.setAttribute("autocorrect", "off");
+  area.setAttribute("autocapitalize", "off");
+  area.value = lf(text);
+  parent.append(area);
+  let savedText = lf(saved);
+  let inner = null;
+  let gone = false;
 
   const box = {
-    dom: view.dom,
-    content: view.contentDOM,
-    text: () => savedText.textOf(view.state.doc),
-    lines: () => view.state.doc.lines,
-    dirty: () => savedText.dirty(view.state.doc),
+    get dom() {
+      return inner ? inner.dom : area;
+    },
+    get content() {
+      return inner ? inner.content : area;
+    },
+    text: () => (inner ? inner.text() : area.value),
+    lines: () => (inner ? inner.lines() : area.value.split("\n").length),
+    dirty: () => (inner ? inner.dirty() : area.value !== savedText),
     setText(s) {
-      view.setState(state(savedText.mark(s)));
+      if (inner) return inner.setText(s);
+      savedText = lf(s);
+      area.value = savedText;
     },
     replace(s) {
-      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: String(s) }, userEvent: "input" });
+      if (inner) return inner.replace(s);
+      area.value = lf(s);
+      onChange(box);
     },
     markSaved(s) {
-      savedText.mark(s);
+      if (inner) return inner.markSaved(s);
+      savedText = lf(s);
     },
-    selection() {
-      const { from, to } = view.state.selection.main;
-      return [from, to];
-    },
+    selection: () => (inner ? inner.selection() : [area.selectionStart, area.selectionEnd]),
     select(a, b) {
-      view.focus();
-      view.dispatch({
-        selection: EditorSelection.range(a, b),
-        effects: EditorView.scrollIntoView(a, { y: "center" }),
-      });
+      if (inner) return inner.select(a, b);
+      area.focus();
+      area.setSelectionRange(a, b);
     },
-    focus: () => view.focus(),
-    destroy: () => view.destroy(),
+    focus: () => (inner ? inner.focus() : area.focus()),
+    destroy() {
+      gone = true;
+      if (inner) inner.destroy();
+    },
   };
+  area.addEventListener("input", () => onChange(box));
+
+  // A failed load keeps the text area: a plain editor that still saves.
+  loadCodeMirror().then(
+    (cm) => {
+      if (gone) return;
+      const focused = document.activeElement === area;
+      const [a, b] = [area.selectionStart, area.selectionEnd];
+      const next = cm.createTextBox(null, { text: area.value, saved: savedText, onChange: () => onChange(box) });
+      area.replaceWith(next.dom);
+      inner = next;
+      if (focused) inner.select(a, b);
+    },
+    () => {},
+  );
   return box;
 }
