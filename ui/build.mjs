@@ -17,8 +17,8 @@ const extraGrammars = ["powershell", "dart", "dos", "groovy", "properties"];
 
 await mkdir(join(out, "vendor"), { recursive: true });
 
-// The editor (CodeMirror) is its own script, editor.js, read after the
-// page's start; its licences travel inside it: each package's own text, once
+// The editor (CodeMirror) is its own script, editor.js, read when the first
+// editor opens; its licences travel inside it: each package's own text, once
 // per distinct text.
 const bundled = [
   "@codemirror/state", "@codemirror/view", "@codemirror/commands", "@codemirror/language",

@@ -201,16 +201,14 @@ describe("editing", () => {
   it("takes typing before the editor's script is in, and hands the text, the caret and the focus over to it", async () => {
     const doc = home.file("early.md", "# Early\n");
     app = await launch(home, { args: [doc] });
-    // The page reads editor.js from its folder after the start: a pipe in its
-    // place holds that read until the case writes the script into it.
+    // The page reads editor.js from its folder when the first editor opens: a
+    // pipe in its place holds that read until the case writes the script into it.
+    assert.equal(await app.run("return !!window.lkCodeMirror"), false, "a window that only shows holds no editor");
     const script = join(home.uiDir, "editor.js");
     const copy = join(home.root, "editor.js");
     writeFileSync(copy, readFileSync(script));
     rmSync(script);
     execFileSync("mkfifo", [script]);
-    await app.run("window.__oldPage = true; location.reload()");
-    await until(() => app.run(`return window.__oldPage !== true && !!document.querySelector(".pane.active article h1")`), 10000, "the page again");
-    assert.equal(await app.run(`return document.body.dataset.ready === "1"`), false, "the start waits for the editor's script");
     await app.press("e", Key.CONTROL);
     await until(() => app.run(`return !!document.querySelector(".pane.active .editor textarea.standin")`), 5000, "the stand-in");
     await app.run(`const ed = window.lk.editor; ed.select(ed.value().length);`);
@@ -219,7 +217,7 @@ describe("editing", () => {
 
     const writer = spawn("sh", ["-c", 'cat "$1" > "$2"', "sh", copy, script], { stdio: "ignore" });
     try {
-      await until(() => app.run(`return !!document.querySelector("${EDITOR}") && document.body.dataset.ready === "1"`), 10000, "CodeMirror");
+      await until(() => app.run(`return !!document.querySelector("${EDITOR}")`), 10000, "CodeMirror");
     } finally {
       writer.kill();
     }

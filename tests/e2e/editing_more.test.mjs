@@ -153,6 +153,7 @@ describe("editing, more", () => {
     const doc = home.file("tabs.md", "ab\n");
     app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
+    await app.until(`!!document.querySelector(${JSON.stringify(EDITOR)})`, "the editor");
     const ta = await app.driver.findElement({ css: EDITOR });
     await ta.sendKeys(Key.HOME);
     await app.run(`window.lk.editor.select(1)`);

@@ -23,7 +23,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Types keys at the end of the active editor's text. The caret is put there
 // first: a key sent to the editor's element lands wherever the caret is.
 export async function typeAtEnd(app, ...keys) {
-  await app.until("window.lk.editor.value() !== null", "the editor");
+  // CodeMirror's own script comes with the first editor: its element, not a stand-in
+  await app.until(`window.lk.editor.value() !== null && !!document.querySelector(${JSON.stringify(EDITOR)})`, "the editor");
   await app.run(`const ed = window.lk.editor; ed.select(ed.value().length);`);
   await (await app.driver.findElement({ css: EDITOR })).sendKeys(...keys);
 }

@@ -192,9 +192,6 @@ async function init() {
   // a long document's second step is in before the page counts as ready
   if (store.activeId !== null) await commands.run("view-complete", store.activeId);
   releaseFirstPicture();
-  // the editor's script, read once the documents are shown (an editor opened
-  // before stands in without it)
-  await editor.loadCodeMirror().catch(() => {});
   document.body.dataset.ready = "1";
 }
 

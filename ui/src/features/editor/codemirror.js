@@ -2,8 +2,8 @@
 // sight, so a keystroke in a megabyte costs what it costs in a kilobyte. The
 // rest of the page never reaches into CodeMirror; it uses what this answers.
 // This file is the entry of its own script (editor.js, the global
-// lkCodeMirror), which the page reads after its start; textbox.js stands in
-// until it is in.
+// lkCodeMirror), which the page reads when the first editor opens (see
+// loader.js); textbox.js stands in until it is in.
 //   text()            the whole text (joins the document: not per keystroke)
 //   lines()           the line count, without joining
 //   dirty()           whether the text differs from the saved one, undo
@@ -21,8 +21,9 @@ import { indentChange } from "../../core/editing.js";
 import { createSavedText, toDoc } from "./savedtext.js";
 
 // onChange runs after each change of the text, with the box. Without a
-// parent, the caller places box.dom.
-export function createTextBox(parent, { text, saved, onChange }) {
+// parent, the caller places box.dom; selection ([start, end]) is where the
+// selection starts out.
+export function createTextBox(parent, { text, saved, onChange, selection }) {
   const savedText = createSavedText(saved);
 
   // Tab and Shift+Tab replace the selection with two spaces, as before.
@@ -38,9 +39,10 @@ export function createTextBox(parent, { text, saved, onChange }) {
     return true;
   };
 
-  const state = (doc) =>
+  const state = (doc, range) =>
     EditorState.create({
       doc,
+      selection: range,
       extensions: [
         history(),
         EditorView.lineWrapping,
@@ -53,7 +55,10 @@ export function createTextBox(parent, { text, saved, onChange }) {
       ],
     });
 
-  const view = new EditorView({ parent: parent || undefined, state: state(toDoc(text)) });
+  const first = toDoc(text);
+  const within = (n) => Math.min(Math.max(0, Number(n) || 0), first.length);
+  const range = selection ? EditorSelection.single(within(selection[0]), within(selection[1])) : undefined;
+  const view = new EditorView({ parent: parent || undefined, state: state(first, range) });
 
   const box = {
     dom: view.dom,

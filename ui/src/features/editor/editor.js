@@ -18,7 +18,6 @@ import {
   recoveredPatch,
 } from "../../core/editing.js";
 import { createTextBox } from "./textbox.js";
-import { loadCodeMirror } from "./loader.js";
 
 const PREVIEW_DELAY = 350;
 const KEEP_DELAY = 2000;
@@ -394,5 +393,5 @@ export function installEditor({ store, settings, commands, views }) {
     select: (a, b = a) => activeBox()?.select(a, b),
     focused: () => !!activeBox()?.content.contains(document.activeElement),
   };
-  return { pollChanges, automation, loadCodeMirror };
+  return { pollChanges, automation };
 }

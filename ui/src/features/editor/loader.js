@@ -1,6 +1,7 @@
-// CodeMirror comes in its own script, editor.js, so that the page's start
-// does not read it: the start asks for it once the documents are shown, and
-// an editor made before that stands in with a text area until it is in.
+// CodeMirror comes in its own script, editor.js, read when the first editor
+// is opened: a window that only shows documents never holds it (3 MiB of
+// the web process), and the page's start reads a quarter of the script it
+// read before. The first editor stands in with a text area until it is in.
 let loading = null;
 
 // The loaded module (createTextBox), or null while it is not in.

@@ -66,11 +66,15 @@ function standIn(parent, { text, saved, onChange }) {
     (cm) => {
       if (gone) return;
       const focused = document.activeElement === area;
-      const [a, b] = [area.selectionStart, area.selectionEnd];
-      const next = cm.createTextBox(null, { text: area.value, saved: savedText, onChange: () => onChange(box) });
+      const next = cm.createTextBox(null, {
+        text: area.value,
+        saved: savedText,
+        selection: [area.selectionStart, area.selectionEnd],
+        onChange: () => onChange(box),
+      });
       area.replaceWith(next.dom);
       inner = next;
-      if (focused) inner.select(a, b);
+      if (focused) inner.focus();
     },
     () => {},
   );
