@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -56,6 +57,10 @@ bool automationRequested() {
 int main(int argc, char** argv) {
     using namespace fq;
     traceMark("process start");
+    // Two allocation arenas for all threads: with one per thread (the pool,
+    // the loads ahead, the engine's own), each kept its freed memory, 2 MiB
+    // of a window showing a PDF; the threads seldom allocate at once.
+    mallopt(M_ARENA_MAX, 2);
     // Desktops match the window to its desktop entry by this name.
     g_set_prgname("folioquill");
     g_set_application_name("Folioquill");

@@ -3,7 +3,7 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { Home, launch, Key } from "./harness.mjs";
+import { Home, launch, Key, sleep } from "./harness.mjs";
 import { pdfOf } from "./fixtures.mjs";
 
 describe("PDF view", () => {
@@ -119,7 +119,9 @@ describe("PDF view", () => {
     // Helvetica's "Hello" at 24 pt is about 57 pt wide; the span is fitted to the box
     assert.ok(Math.abs(layer.width - 57 / 612) < 0.02, JSON.stringify(layer));
     assert.equal(layer.spans, 2, "a span per line, not per word");
-    // every page's text arrives, so Find can search the whole document
+    // Select all asks for every page's text, so the copy holds the whole document
+    await app.run(`document.querySelector("${pane} .body").focus()`);
+    await app.press("a", Key.CONTROL);
     await until(`document.querySelector("${pane} .pdfdoc").textContent.includes("Small")`, "all text layers");
   });
 
@@ -166,6 +168,28 @@ describe("PDF view", () => {
     await until(`/Page 40 of 40/.test(document.querySelector("${pane} .pdfpos").textContent)`, "position shown");
     pages = await pagesState(pane);
     assert.ok(pages.filter((p) => p.src).length <= 16, "pictures kept: " + pages.filter((p) => p.src).length);
+  });
+
+  it("gives text layers to the pages near the view; Find asks for every page's and finds on the last", async () => {
+    const pane = await open(files.long);
+    await until(`document.querySelectorAll("${pane} .pdfpage")[0]?.querySelector(".pdftext span")`, "the first page's text");
+    const layers = () =>
+      app.run(`return Array.from(document.querySelectorAll(arguments[0] + " .pdftext")).filter((t) => t.childElementCount > 0).length`, pane);
+    await app.run(`const b = document.querySelector("${pane} .body"); b.scrollTop = 0;`);
+    await sleep(500);
+    const near = await layers();
+    assert.ok(near >= 1 && near < 40, `text layers before Find: ${near}`);
+    await app.run(`document.querySelector("${pane} .body").focus()`);
+    await app.press("f", Key.CONTROL);
+    await (await app.driver.findElement({ css: `${pane} .findbar input` })).sendKeys("number 40");
+    await until(
+      `Array.from(document.querySelectorAll("${pane} .pdftext")).every((t) => t.childElementCount > 0)`,
+      "every page's text layer",
+      20000,
+    );
+    await until(`document.querySelector("${pane} .findbar .cnt").textContent === "1 of 1"`, "found on the last page");
+    await until(`/Page 40 of 40/.test(document.querySelector("${pane} .pdfpos").textContent)`, "the view at the match");
+    await app.press(Key.ESCAPE);
   });
 
   it("password-protected, damaged and fake PDFs show a notice instead of pages", async () => {

@@ -196,6 +196,7 @@ function pdfView(doc, body, { store }) {
       wantPicture(pages[n - 1]);
     }
     trimPictures();
+    if (textStarted) textFor([...near].sort((a, b) => a - b));
     showPosition();
   }
   const updateSoon = () => {
@@ -243,24 +244,45 @@ function pdfView(doc, body, { store }) {
     update();
   }
 
-  async function loadText() {
-    // The pages near the view first, then all in order, one call at a time.
-    const order = [...near].sort((a, b) => a - b);
-    for (const p of pages) if (!order.includes(p.n)) order.push(p.n);
-    for (const n of order) {
-      if (!alive) return;
-      const p = pages[n - 1];
+  // Text layers come for the pages near the view, as their pictures do: a
+  // layer costs the engine some 250 KB, most of a long document's memory.
+  // Find and Select all ask for every page's (textForAll); a layer once
+  // built stays. One call at a time, the nearest pages first.
+  let textStarted = false;
+  let textRunning = false;
+  let textAll = false;
+  const textQueue = [];
+  function textFor(ns) {
+    for (const n of ns) if (!pages[n - 1].text && !textQueue.includes(n)) textQueue.push(n);
+    pumpText();
+  }
+  function textForAll() {
+    textAll = true;
+    textStarted = true;
+    textFor([...near].sort((a, b) => a - b));
+    textFor(pages.map((p) => p.n));
+  }
+  async function pumpText() {
+    if (textRunning || !textStarted) return;
+    textRunning = true;
+    while (alive && textQueue.length) {
+      const p = pages[textQueue.shift() - 1];
       if (p.text) continue;
       try {
-        const answer = await callHost("lkPdfText", doc.path, n);
+        const answer = await callHost("lkPdfText", doc.path, p.n);
         if (!alive) return;
-        buildTextLayer(p.layer, answer.lines || [], info.pages[n - 1]);
+        buildTextLayer(p.layer, answer.lines || [], info.pages[p.n - 1]);
       } catch {
         // a page whose text cannot be read keeps an empty layer
       }
       p.text = true;
     }
-    textDone();
+    textRunning = false;
+    if (textAll && pages.every((p) => p.text)) textDone();
+  }
+  function startText() {
+    textStarted = true;
+    textFor([...near].sort((a, b) => a - b));
   }
 
   function build(answer) {
@@ -297,6 +319,10 @@ function pdfView(doc, body, { store }) {
     update();
     body.addEventListener("scroll", updateSoon, { passive: true });
     body.addEventListener("wheel", onWheel, { passive: false });
+    // a selection of everything copies every page's text
+    body.addEventListener("keydown", (e) => {
+      if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === "a") textForAll();
+    });
     let lastWidth = body.clientWidth;
     resizeWatch = new ResizeObserver(() => {
       if (body.clientWidth === lastWidth || !body.clientWidth) return updateSoon();
@@ -308,7 +334,7 @@ function pdfView(doc, body, { store }) {
     resizeWatch.observe(body);
     // Text waits for the first picture, which matters more, until it is drawn.
     const first = pages[0].img;
-    const start = () => requestAnimationFrame(() => setTimeout(() => alive && loadText(), 0));
+    const start = () => requestAnimationFrame(() => setTimeout(() => alive && startText(), 0));
     if (first.complete && first.getAttribute("src")) start();
     else {
       let started = false;
@@ -377,9 +403,10 @@ function pdfView(doc, body, { store }) {
       else return false;
       return true;
     },
-    // what Find searches: the text layers of every page
+    // what Find searches: the text layers of every page, all asked for first
     docEl: () => (fallback ? null : pagesEl),
-    // settles when every page's text layer is there (or failed)
+    beforeFind: () => info && !fallback && textForAll(),
+    // settles when every page's text layer is there (or failed), once asked for
     textReady: () => textReady,
     beforePrint,
     destroy() {
