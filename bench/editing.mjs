@@ -150,7 +150,11 @@ async function typingFigures() {
         30000,
       );
       await s.driver.executeScript(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "e", ctrlKey: true, bubbles: true }))`);
-      await s.driver.wait(() => s.driver.executeScript(`return window.lk.editor.value() !== null`), 10000);
+      // CodeMirror's own script comes with the first editor: its element, not the stand-in
+      await s.driver.wait(
+        () => s.driver.executeScript(`return window.lk.editor.value() !== null && !!document.querySelector(".pane.active .editor .cm-content")`),
+        10000,
+      );
       // let the editor's first layout settle
       await new Promise((r) => setTimeout(r, 1500));
     };
