@@ -33,30 +33,27 @@ const licenceComment = [...licences]
   .map(([text, names]) => "/*\n" + names.join(", ") + ":\n\n" + text.replaceAll("*/", "* /") + "\n*/")
   .join("\n");
 
-await build({
-  entryPoints: [join(here, "src", "main.js")],
-  bundle: true,
-  format: "iife",
-  banner: { js: '"use strict";' },
-  target: "es2020",
-  outfile: join(out, "app.js"),
-  legalComments: "none",
-  minify: true,
-  define: { __FQ_UPDATE_HOST__: JSON.stringify(updateHost) },
-  logLevel: "warning",
-});
+// Both scripts: one minified classic script each, no module loader.
+const bundle = (entry, outName, extra) =>
+  build({
+    entryPoints: [entry],
+    bundle: true,
+    format: "iife",
+    target: "es2020",
+    outfile: join(out, outName),
+    legalComments: "none",
+    minify: true,
+    logLevel: "warning",
+    ...extra,
+  });
 
-await build({
-  entryPoints: [join(here, "src", "features", "editor", "codemirror.js")],
-  bundle: true,
-  format: "iife",
+await bundle(join(here, "src", "main.js"), "app.js", {
+  banner: { js: '"use strict";' },
+  define: { __FQ_UPDATE_HOST__: JSON.stringify(updateHost) },
+});
+await bundle(join(here, "src", "features", "editor", "codemirror.js"), "editor.js", {
   globalName: "lkCodeMirror",
   banner: { js: '"use strict";\n' + licenceComment },
-  target: "es2020",
-  outfile: join(out, "editor.js"),
-  legalComments: "none",
-  minify: true,
-  logLevel: "warning",
 });
 
 for (const name of ["index.html", "style.css", "doc.css"]) {

@@ -128,9 +128,18 @@ int main(int argc, char** argv) {
     const auto savedPlacement = loadWindowState(app.folders.cfgDir);
     PdfAreaGuess pdfArea;
     if (!pdfArgs.empty()) {
-        const auto& placed = savedPlacement;
-        const int windowWidth = !placed ? options.width : placed->maximized ? screenWidth : placed->width;
+        const int windowWidth = !savedPlacement          ? options.width
+                                : savedPlacement->maximized ? screenWidth
+                                                            : savedPlacement->width;
         pdfArea = pdfAreaGuess(lkStateGet(app.folders.cfgDir), windowWidth, primaryMonitorScale());
+    }
+    // The active tab's (the last named) first page is also loaded with the
+    // page's own document, at an address that holds its width: its sizes are
+    // read here, and the drawing ahead finds the file open.
+    const std::string* activePdf = pdfArgs.empty() || kindOf(app.args.back()) != "pdf" ? nullptr : &app.args.back();
+    int activeWidth = 0;
+    if (activePdf) {
+        if (auto sizes = app.pdfs.pageSizes(*activePdf)) activeWidth = firstPageWidth(pdfArea, *sizes);
     }
     PdfFirstPages firstPages(
         pdfArgs,
@@ -180,14 +189,9 @@ int main(int argc, char** argv) {
     if (auto key = newPdfKey()) {
         app.pdfBase = pdfPageBase(*key);
         servePdfPages(view, pool, app.pdfs, *key, &firstPages);
-        // The active tab (the last named) has its first page's picture
-        // loaded while the page's own script is read.
-        if (!pdfArgs.empty() && kindOf(app.args.back()) == "pdf") {
-            const std::string& path = app.args.back();
-            if (auto sizes = app.pdfs.pageSizes(path)) {
-                const int width = firstPageWidth(pdfArea, *sizes);
-                view.addStartScript(firstPictureScript(firstPageAddress(app.pdfBase, path, width, modOf(path))));
-            }
+        if (activeWidth > 0) {
+            view.addStartScript(
+                firstPictureScript(firstPageAddress(app.pdfBase, *activePdf, activeWidth, modOf(*activePdf))));
         }
     }
     traceMark("page requested");

@@ -48,6 +48,15 @@ export function releaseFirstPicture() {
   window.lkFirstPicture = null;
 }
 
+// A page's picture element, as the view makes it or takes it over.
+function asPagePicture(img) {
+  img.className = "pdfimg";
+  img.alt = "";
+  img.draggable = false;
+  img.decoding = "async";
+  return img;
+}
+
 let measureCtx = null;
 // The width of text at a font size of 100px in the text layer's font.
 function textWidth100(text) {
@@ -119,11 +128,7 @@ function pdfView(doc, body, { store }) {
     if (!p.img.getAttribute("src")) {
       const pre = takeFirstPicture(url);
       if (pre) {
-        pre.className = p.img.className;
-        pre.alt = "";
-        pre.draggable = false;
-        pre.decoding = "async";
-        p.img.replaceWith(pre);
+        p.img.replaceWith(asPagePicture(pre));
         p.img = pre;
         if (pre.complete) {
           p.shownWidth = width;
@@ -196,7 +201,7 @@ function pdfView(doc, body, { store }) {
       wantPicture(pages[n - 1]);
     }
     trimPictures();
-    if (textStarted) textFor([...near].sort((a, b) => a - b));
+    if (textStarted) textFor(nearInOrder());
     showPosition();
   }
   const updateSoon = () => {
@@ -256,10 +261,16 @@ function pdfView(doc, body, { store }) {
     for (const n of ns) if (!pages[n - 1].text && !textQueue.includes(n)) textQueue.push(n);
     pumpText();
   }
+  function nearInOrder() {
+    return [...near].sort((a, b) => a - b);
+  }
+  function startText() {
+    textStarted = true;
+    textFor(nearInOrder());
+  }
   function textForAll() {
     textAll = true;
-    textStarted = true;
-    textFor([...near].sort((a, b) => a - b));
+    startText();
     textFor(pages.map((p) => p.n));
   }
   async function pumpText() {
@@ -280,11 +291,6 @@ function pdfView(doc, body, { store }) {
     textRunning = false;
     if (textAll && pages.every((p) => p.text)) textDone();
   }
-  function startText() {
-    textStarted = true;
-    textFor([...near].sort((a, b) => a - b));
-  }
-
   function build(answer) {
     info = answer;
     if (!info.base) {
@@ -296,10 +302,7 @@ function pdfView(doc, body, { store }) {
       const el = h("div", "pdfpage");
       el.dataset.page = String(i + 1);
       el.style.setProperty("aspect-ratio", `${size[0]} / ${size[1]}`);
-      const img = h("img", "pdfimg");
-      img.alt = "";
-      img.draggable = false;
-      img.decoding = "async";
+      const img = asPagePicture(document.createElement("img"));
       const layer = h("div", "pdftext");
       el.append(img, layer);
       pagesEl.append(el);
