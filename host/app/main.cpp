@@ -32,6 +32,7 @@
 #include "shell/instance_socket.hpp"
 #include "shell/load_ahead.hpp"
 #include "shell/pdf_first_page.hpp"
+#include "shell/start_answers.hpp"
 #include "shell/start_functions.hpp"
 #include "shell/document_functions.hpp"
 #include "documents/load.hpp"
@@ -104,11 +105,29 @@ int main(int argc, char** argv) {
     // Before any thread starts: setting variables races with reading them.
     const RenderEnvironment render = currentRenderEnvironment();
     prepareSoftwarePaint(render);
-    // The documents to show start loading now, beside the window's start.
+    // The key of the page-picture addresses: a PDF loaded ahead carries them.
+    // Without a key the PDF view falls back to the engine's own viewer.
+    const auto pdfKey = newPdfKey();
+    if (pdfKey) app.pdfBase = pdfPageBase(*pdfKey);
+    // The documents to show start loading now, beside the window's start; each
+    // goes with the page's document when it is in before that begins.
+    static WebViewHost* pageView = nullptr;
     LoadAhead loadAhead(
-        app.args,
-        [](const std::string& path) { return lkLoad(path, app.renderer, app.folders.recoveryDir()); },
-        [](const std::string& path) { return modOf(path); });
+        app.args, [](const std::string& path) { return loadForPage(app, path); },
+        [](const std::string& path) { return modOf(path); }, LoadAhead::Priority::Normal,
+        [](const std::string& path) {
+            // the main loop, and so this, runs only once the view exists
+            WebViewHost::dispatch([path] {
+                if (!pageView || !app.loadAhead || !pageView->takesStartScripts()) return;
+                auto answer = app.loadAhead->take(path);
+                // an error, or a file changed meanwhile: the page's own call hears it
+                if (!answer || !*answer) return;
+                if (const std::string script = startLoadScript(path, **answer); !script.empty()) {
+                    pageView->addStartScript(script);
+                    traceMark("document sent with the page");
+                }
+            });
+        });
     app.loadAhead = &loadAhead;
     if (!gtk_init_check(&argc, &argv)) fatal("Folioquill could not open a window: no display is available");
     gdk_set_program_class("folioquill");  // GTK's start sets a capitalised class
@@ -163,6 +182,7 @@ int main(int argc, char** argv) {
     if (!host) fatal(host.error());
     traceMark("web view created");
     WebViewHost& view = **host;
+    pageView = &view;
     // Static: threads of the update check report through it until the process ends.
     static PlatformWindowServices window(view);
     app.window = &window;
@@ -185,15 +205,16 @@ int main(int argc, char** argv) {
         });
     };
     if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
-    // Without a key the PDF view falls back to the engine's own viewer.
-    if (auto key = newPdfKey()) {
-        app.pdfBase = pdfPageBase(*key);
-        servePdfPages(view, pool, app.pdfs, *key, &firstPages);
+    if (pdfKey) {
+        servePdfPages(view, pool, app.pdfs, *pdfKey, &firstPages);
         if (activeWidth > 0) {
             view.addStartScript(
                 firstPictureScript(firstPageAddress(app.pdfBase, *activePdf, activeWidth, modOf(*activePdf))));
         }
     }
+    // The start's questions go with the page's document; the main loop that
+    // answers calls runs only after this, so the answers are the same.
+    if (const std::string script = startQuestionsScript(app); !script.empty()) view.addStartScript(script);
     traceMark("page requested");
     view.navigate(options.pageURL);
 

@@ -51,6 +51,14 @@ struct WebViewHost::Impl {
     GtkWidget* notice = nullptr;
     std::map<std::string, SchemeHandler> schemes;
     int drawsTraced = 0;
+    // The first document's start scripts, removed once it has loaded.
+    std::vector<GOwned<WebKitUserScript, webkit_user_script_unref>> startScripts;
+    bool firstDocumentBegun = false;
+
+    void dropStartScripts() {
+        for (const auto& s : startScripts) webkit_user_content_manager_remove_script(content.get(), s.get());
+        startScripts.clear();
+    }
 
     static void finishScheme(WebKitURISchemeRequest* request, SchemeAnswer answer) {
         auto* body = new std::string(std::move(answer.body));
@@ -133,6 +141,8 @@ struct WebViewHost::Impl {
     // a page that keeps crashing gives way to the crash notice instead.
     static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
+        impl->firstDocumentBegun = true;
+        impl->dropStartScripts();
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !impl->window) return;
         const bool reload = impl->crashes.reloadAfterCrash(CrashLoop::Clock::now());
         g_warning("the page's web process ended (%s); %s",
@@ -209,9 +219,15 @@ struct WebViewHost::Impl {
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* impl = static_cast<Impl*>(self);
         if (event == WEBKIT_LOAD_STARTED) traceMark("page load started");
-        if (event == WEBKIT_LOAD_FINISHED) traceMark("page load finished");
+        if (event == WEBKIT_LOAD_FINISHED) {
+            traceMark("page load finished");
+            impl->dropStartScripts();
+        }
         if (event != WEBKIT_LOAD_COMMITTED) return;
         traceMark("page committed (web process ready)");
+        // The document's start scripts ran as it began; removed only once it
+        // has loaded, so their removal cannot overtake its beginning.
+        impl->firstDocumentBegun = true;
         const std::string uri = withoutFragment(webkit_web_view_get_uri(view));
         if (uri == impl->pageURL || uri.empty()) return;
         webkit_web_view_stop_loading(view);
@@ -395,11 +411,16 @@ Status WebViewHost::bind(const std::vector<std::string>& names, CallHandler hand
     return {};
 }
 
-void WebViewHost::addStartScript(const std::string& script) {
-    const GOwned<WebKitUserScript, webkit_user_script_unref> start(
+bool WebViewHost::takesStartScripts() const { return !impl_->firstDocumentBegun; }
+
+bool WebViewHost::addStartScript(const std::string& script) {
+    if (impl_->firstDocumentBegun) return false;
+    GOwned<WebKitUserScript, webkit_user_script_unref> start(
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(impl_->content.get(), start.get());
+    impl_->startScripts.push_back(std::move(start));
+    return true;
 }
 
 void WebViewHost::serveScheme(const std::string& scheme, SchemeHandler handler) {

@@ -54,9 +54,12 @@ public:
     // Defines the global functions names in every page document and sends
     // their calls to handler; must happen before the first navigation.
     Status bind(const std::vector<std::string>& names, CallHandler handler);
-    // Runs script at the start of every page document (top frame, page's
-    // world), before the page's own scripts; before the first navigation.
-    void addStartScript(const std::string& script);
+    // Runs script at the start of the page's first document (top frame,
+    // page's world), before the page's own scripts; a reload (after a crash)
+    // runs none. Answers false, and adds nothing, once that document has
+    // begun: a script added after it would only reach a later document.
+    bool addStartScript(const std::string& script);
+    bool takesStartScripts() const;
     // Serves the addresses of scheme (one of the options' schemes) to this
     // window's view with handler; requests of other views and other methods
     // than GET are refused (403, 405), and so is everything before this call.

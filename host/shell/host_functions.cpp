@@ -1,6 +1,5 @@
 #include "shell/host_functions.hpp"
 
-#include <optional>
 
 #include "registration/default_apps.hpp"
 #include "shell/registration_functions.hpp"
@@ -10,6 +9,7 @@
 #include "core/paths.hpp"
 #include "shell/pdf_functions.hpp"
 #include "shell/picture_functions.hpp"
+#include "shell/start_answers.hpp"
 #include "shell/start_functions.hpp"
 #include "shell/update_functions.hpp"
 
@@ -33,17 +33,12 @@ HostFunctions makeHostFunctions(App& app) {
         lkConfirm(app, std::move(r), m, ok, cancel);
     });
     f.addLong<Text>("lkLoad", [&app](Text path) -> Expected<Json> {
-        std::optional<Expected<Json>> answer;
         if (app.loadAhead) {
-            if (auto clean = cleanAbs(path)) answer = app.loadAhead->take(*clean);
+            if (auto clean = cleanAbs(path)) {
+                if (auto ahead = app.loadAhead->take(*clean)) return std::move(*ahead);
+            }
         }
-        if (!answer) answer = lkLoad(path, app.renderer, app.folders.recoveryDir());
-        // A PDF's page sizes come with it: its view asks for the first page's
-        // picture as it is made, not a round trip and a frame later.
-        if (*answer && !app.pdfBase.empty() && (**answer).value("kind", "") == "pdf") {
-            if (auto info = lkPdfInfo(app.pdfs, app.pdfBase, path)) (**answer)["pdf"] = std::move(*info);
-        }
-        return std::move(*answer);
+        return loadForPage(app, path);
     });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
     f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });

@@ -34,8 +34,13 @@ public:
     // At most kMost paths are done ahead; stamp tells whether a file changed.
     static constexpr size_t kMost = 4;
 
-    Ahead(std::vector<std::string> paths, Work work, Stamp stamp, Priority priority = Priority::Normal)
-        : work_(std::move(work)), stamp_(std::move(stamp)), priority_(priority) {
+    // Told on the work's thread, after each answer is in (and take() would
+    // not wait for it).
+    using Done = std::function<void(const std::string& path)>;
+
+    Ahead(std::vector<std::string> paths, Work work, Stamp stamp, Priority priority = Priority::Normal,
+          Done done = {})
+        : work_(std::move(work)), stamp_(std::move(stamp)), priority_(priority), done_(std::move(done)) {
         for (auto& p : paths) {
             if (entries_.size() == kMost) break;
             const bool twice =
@@ -101,6 +106,7 @@ private:
                 entries_[i].answer = std::move(answer);
             }
             ready_.notify_all();
+            if (done_) done_(path);
         }
         // whoever still waits for an entry never done does it itself
         std::lock_guard lock(mutex_);
@@ -111,6 +117,7 @@ private:
     Work work_;
     Stamp stamp_;
     Priority priority_;
+    Done done_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<Entry> entries_;

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { rmSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { basename } from "node:path";
 import { spawnSync, execFileSync } from "node:child_process";
-import { Home, launch, Key, alive, sleep } from "./harness.mjs";
+import { Home, launch, Key, alive, sleep, webProcesses } from "./harness.mjs";
 
 test("files and folders on the command line: tabs in order, last active, first folder in the sidebar", async (t) => {
   const home = new Home();
@@ -220,4 +220,38 @@ test("page files deleted or changed by hand are written again at the next start"
   assert.equal(readFileSync(ui("mine.txt"), "utf8"), "kept");
   assert.ok(await app.run(`return document.getElementById("app").offsetWidth > 0`));
   assert.ok(existsSync(home.cfgDir + "/backups"));
+});
+
+test("the start's answers come with the page; a document opened again, or the page after a crash, reads its file afresh", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const a = home.file("a.md", "# First words\n");
+  const b = home.file("b.md", "# Other words\n");
+  home.env.FOLIOQUILL_TRACE = "1";
+  const app = await launch(home, { args: [b, a] });
+  const shown = (words) =>
+    app.until(`(document.querySelector(".pane.active") || document.body).textContent.includes(${JSON.stringify(words)})`, "shown: " + words);
+  await shown("First words");
+  // the start's own questions were answered with the page, not over the bridge
+  const asked = [...app.driverLog().matchAll(/call (lk\w+)/g)].map((m) => m[1]);
+  assert.ok(asked.length > 0, "the trace lists the calls");
+  for (const q of ["lkArgs", "lkStateGet", "lkTypes", "lkInfo"]) assert.ok(!asked.includes(q), q + " was asked: " + asked.join(" "));
+
+  // closed, changed on disk, opened again: the answer sent at the start is not used twice
+  await app.run("window.lk.closeActive()");
+  await app.until(`document.querySelectorAll("#tabbar .tab").length === 1`, "the tab closed");
+  writeFileSync(a, "# Second words\n");
+  await app.runAsync("await window.lk.openPaths([arguments[0]])", a);
+  await shown("Second words");
+  await home.waitState((s) => Array.isArray(s.tabs) && s.tabs.length === 2);
+
+  // the page reloaded after a crash asks afresh too
+  writeFileSync(b, "# Other words, changed\n");
+  const before = webProcesses(app.pid);
+  for (const pid of before) process.kill(pid, "SIGKILL");
+  await app.waitWindowTitle("a.md – Folioquill", 30000);
+  await app.reattach();
+  await app.waitReady();
+  await app.press("1", Key.CONTROL);
+  await shown("Other words, changed");
 });

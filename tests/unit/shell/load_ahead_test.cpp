@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
@@ -92,6 +93,26 @@ TEST(LoadAhead, ARequestWaitsForTheLoadUnderWay) {
     auto answer = asked.get();
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ((**answer)["path"], "/slow.md");
+}
+
+TEST(LoadAhead, TellsWhenEachAnswerIsInSoTakingItDoesNotWait) {
+    FakeFiles files;
+    std::mutex mutex;
+    std::condition_variable told;
+    std::vector<std::string> done;
+    LoadAhead ahead({"/a.md", "/gone.md"}, files.load(), files.stamp(), LoadAhead::Priority::Normal,
+                    [&](const std::string& path) {
+                        std::lock_guard lock(mutex);
+                        done.push_back(path);
+                        told.notify_all();
+                    });
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(10), [&] { return done.size() == 2; }));
+    EXPECT_EQ(done, (std::vector<std::string>{"/a.md", "/gone.md"})) << "in order, errors too";
+    lock.unlock();
+    auto a = ahead.take("/a.md");
+    ASSERT_TRUE(a && *a);
+    EXPECT_EQ((**a)["path"], "/a.md");
 }
 
 TEST(LoadAhead, EndingDuringALoadWaitsForItAndSkipsTheRest) {
