@@ -59,6 +59,7 @@ public:
     // runs none. Answers false, and adds nothing, once that document has
     // begun: a script added after it would only reach a later document.
     bool addStartScript(const std::string& script);
+    // Whether addStartScript still reaches the first document.
     bool takesStartScripts() const;
     // Serves the addresses of scheme (one of the options' schemes) to this
     // window's view with handler; requests of other views and other methods

@@ -60,6 +60,16 @@ describe("first paint", () => {
     assert.deepEqual(tree, { name: "notes", active: p.md });
   });
 
+  it("paints a long document's first screens before the rest of it is laid out", async () => {
+    await app.waitReady();
+    const [painted, rest, blocks] = await app.run(`return [
+      (performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint") || {}).startTime,
+      (performance.getEntriesByName("document rest")[0] || {}).startTime,
+      document.querySelectorAll(".pane.active article > p").length]`);
+    assert.equal(blocks, 3000, "all of it is in once the page is ready");
+    assert.ok(painted > 0 && rest > painted, `the first paint (${painted} ms) comes before the rest (${rest} ms)`);
+  });
+
   it("shows the welcome screen once nothing is left to open", async () => {
     await app.run(`document.querySelector("#tabbar .tab.active .x").click()`);
     await until(welcomeShown, "the welcome screen after the last tab closed");

@@ -10,8 +10,11 @@ const renders = createLatest();
 const done = { destroy() {} };
 
 // Puts html into article in two steps when it is long: the first screens
-// now, the rest after the next paint (or a quarter second, in a window that
-// does not paint). Settles when all of it is in.
+// now, the rest after the next paint (at once in a hidden window, which does
+// not paint; after a second should a frame never come). A shorter wait put
+// the rest in before the first paint of a start, whose first frame comes a
+// few hundred milliseconds after the documents are built, and so held that
+// paint back by the whole document's layout. Settles when all of it is in.
 function fillInTwoSteps(article, html, alive) {
   const t = document.createElement("template");
   t.innerHTML = html;
@@ -28,10 +31,11 @@ function fillInTwoSteps(article, html, alive) {
       if (placed) return;
       placed = true;
       if (alive()) article.append(...nodes.slice(k));
+      performance.mark("document rest");
       resolve();
     };
     requestAnimationFrame(() => setTimeout(rest, 0));
-    setTimeout(rest, 250);
+    setTimeout(rest, document.visibilityState === "hidden" ? 0 : 1000);
   });
 }
 
