@@ -1,6 +1,5 @@
 #include "shell/host_functions.hpp"
 
-
 #include "registration/default_apps.hpp"
 #include "shell/registration_functions.hpp"
 #include "shell/dialog_functions.hpp"

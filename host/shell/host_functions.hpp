@@ -14,7 +14,9 @@
 // thread of its own. Every other function runs at
 // once on the window's thread: they are quick, or (lkSave, lkStateSet) their
 // writes must happen in the order the page made them. Answers still reach
-// the page in call order (Bridge).
+// the page in call order (Bridge). The start's own questions and the loads of
+// the command line's documents usually reach the page with its document
+// instead (shell/start_answers.hpp).
 #pragma once
 
 #include "shell/app.hpp"

@@ -11,10 +11,9 @@ const done = { destroy() {} };
 
 // Puts html into article in two steps when it is long: the first screens
 // now, the rest after the next paint (at once in a hidden window, which does
-// not paint; after a second should a frame never come). A shorter wait put
-// the rest in before the first paint of a start, whose first frame comes a
-// few hundred milliseconds after the documents are built, and so held that
-// paint back by the whole document's layout. Settles when all of it is in.
+// not paint). The wait for a frame is long because a start's first frame
+// comes a few hundred milliseconds after its documents are built, and the
+// rest's layout must not hold it back. Settles when all of it is in.
 function fillInTwoSteps(article, html, alive) {
   const t = document.createElement("template");
   t.innerHTML = html;
