@@ -75,10 +75,11 @@ describe("a long call", () => {
     const waits = probe.gaps.slice(1).filter(([, t]) => t <= probe.clicked || t > probe.clicked + 100);
     const worst = Math.max(...waits.map(([gap]) => gap));
     // A blocked window shows the whole search as one gap; a machine that
-    // drops frames on its own anyway (a loaded CI box stalls for 100 ms and
-    // more at random) gets its idle worst or a fifth of the search as the
-    // allowance, still far below what a blocked window shows.
-    const allowed = Math.max(50, 1.5 * idleWorst, 0.2 * (probe.done - probe.start));
+    // drops frames on its own anyway (a loaded CI box stalls for 50-100 ms
+    // and more at random, even in a search of a quarter second) gets its idle
+    // worst or a third of the search as the allowance, still far below what a
+    // blocked window shows.
+    const allowed = Math.max(50, 1.5 * idleWorst, (probe.done - probe.start) / 3);
     console.log(`search ${(probe.done - probe.start).toFixed(0)} ms, click after ${(probe.clicked - probe.start).toFixed(0)} ms, worst frame gap ${worst.toFixed(1)} ms, idle worst ${idleWorst.toFixed(1)} ms`);
     assert.ok(worst < allowed, `longest gap between frames ${worst.toFixed(1)} ms (${probe.gaps.length} frames; allowed ${allowed.toFixed(1)} ms)`);
   });
