@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     // The documents to show start loading now, beside the window's start; each
     // goes with the page's document when it is in before that begins.
     static WebViewHost* pageView = nullptr;
+    static PdfAreaGuess pdfArea;
     LoadAhead loadAhead(
         app.args, [](const std::string& path) { return loadForPage(app, path); },
         [](const std::string& path) { return modOf(path); }, LoadAhead::Priority::Normal,
@@ -125,6 +126,15 @@ int main(int argc, char** argv) {
                 if (const std::string script = startLoadScript(path, **answer); !script.empty()) {
                     pageView->addStartScript(script);
                     traceMark("document sent with the page");
+                }
+                // The active tab's (the last named) first PDF page starts loading
+                // with the page's document too, at the address its view will ask
+                // for; the load opened the file, so its sizes are at hand.
+                if (path != app.args.back() || (**answer).value("kind", "") != "pdf" || app.pdfBase.empty()) return;
+                if (auto sizes = app.pdfs.pageSizes(path)) {
+                    const int width = firstPageWidth(pdfArea, *sizes);
+                    pageView->addStartScript(firstPictureScript(
+                        firstPageAddress(app.pdfBase, path, width, (**answer).value("mod", ""))));
                 }
             });
         });
@@ -143,29 +153,20 @@ int main(int argc, char** argv) {
     for (const auto& path : app.args) {
         if (kindOf(path) == "pdf") pdfArgs.push_back(path);
     }
-    // read once: it places the window below too
+    // read once: they place the window below and go with the page's document
     const auto savedPlacement = loadWindowState(app.folders.cfgDir);
-    PdfAreaGuess pdfArea;
+    const auto pageState = lkStateGet(app.folders.cfgDir);
     if (!pdfArgs.empty()) {
         const int windowWidth = !savedPlacement          ? options.width
                                 : savedPlacement->maximized ? screenWidth
                                                             : savedPlacement->width;
-        pdfArea = pdfAreaGuess(lkStateGet(app.folders.cfgDir), windowWidth, primaryMonitorScale());
-    }
-    // The active tab's (the last named) first page is also loaded with the
-    // page's own document, at an address that holds its width: its sizes are
-    // read here, and the drawing ahead finds the file open.
-    const std::string* activePdf = pdfArgs.empty() || kindOf(app.args.back()) != "pdf" ? nullptr : &app.args.back();
-    int activeWidth = 0;
-    if (activePdf) {
-        if (auto sizes = app.pdfs.pageSizes(*activePdf)) activeWidth = firstPageWidth(pdfArea, *sizes);
+        pdfArea = pdfAreaGuess(pageState, windowWidth, primaryMonitorScale());
     }
     PdfFirstPages firstPages(
         pdfArgs,
-        [pdfArea](const std::string& path) {
-            return app.pdfs.with<PdfPicture>(path, [pdfArea](const PdfDocument& doc) {
-                return doc.render(0, firstPageWidth(pdfArea, doc.pages()));
-            });
+        [](const std::string& path) {
+            return app.pdfs.with<PdfPicture>(
+                path, [](const PdfDocument& doc) { return doc.render(0, firstPageWidth(pdfArea, doc.pages())); });
         },
         [](const std::string& path) { return modOf(path); }, PdfFirstPages::Priority::Idle);
     options.dataDir = app.folders.dataDir;
@@ -205,16 +206,10 @@ int main(int argc, char** argv) {
         });
     };
     if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
-    if (pdfKey) {
-        servePdfPages(view, pool, app.pdfs, *pdfKey, &firstPages);
-        if (activeWidth > 0) {
-            view.addStartScript(
-                firstPictureScript(firstPageAddress(app.pdfBase, *activePdf, activeWidth, modOf(*activePdf))));
-        }
-    }
+    if (pdfKey) servePdfPages(view, pool, app.pdfs, *pdfKey, &firstPages);
     // The start's questions go with the page's document; the main loop that
     // answers calls runs only after this, so the answers are the same.
-    if (const std::string script = startQuestionsScript(app); !script.empty()) view.addStartScript(script);
+    if (const std::string script = startQuestionsScript(app, pageState); !script.empty()) view.addStartScript(script);
     traceMark("page requested");
     view.navigate(options.pageURL);
 

@@ -1,12 +1,15 @@
 // The PDFs open for showing, shared by the page-picture server and the host
 // functions: a document is parsed once and reused while its file stays the
 // same (size and modification time); the least recently used one goes when
-// more than the capacity are open. Callable from any thread.
+// more than the capacity are open. Callable from any thread: callers asking
+// for a file another is parsing wait for that parse (at start the loads ahead,
+// the first page's drawing and the window may all ask at once).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,9 +52,12 @@ private:
     };
     Expected<std::shared_ptr<Entry>> get(const std::string& path);
 
+    std::shared_ptr<Entry> cached(const std::string& path, int64_t size, int64_t modNs);
+
     size_t capacity_;
     std::mutex mutex_;
     std::list<std::shared_ptr<Entry>> entries_;  // most recently used first
+    std::map<std::string, std::shared_ptr<std::mutex>> opening_;  // a parse under way, by path
 };
 
 }  // namespace fq

@@ -47,13 +47,13 @@ Expected<Json> loadForPage(App& app, const std::string& path) {
     return answer;
 }
 
-std::string startQuestionsScript(const App& app) {
+std::string startQuestionsScript(const App& app, const Json& pageState) {
     const Json none = Json::array();
     const Json types = typesResult(app.folders.cfgDir);
     const Json args = lkArgs(app);
     const Json info = lkInfo(app);
-    const Json state = lkStateGet(app.folders.cfgDir);
-    return keepScript({{"lkTypes", none, types}, {"lkArgs", none, args}, {"lkInfo", none, info}, {"lkStateGet", none, state}});
+    return keepScript(
+        {{"lkTypes", none, types}, {"lkArgs", none, args}, {"lkInfo", none, info}, {"lkStateGet", none, pageState}});
 }
 
 std::string startLoadScript(const std::string& path, const Json& answer) {

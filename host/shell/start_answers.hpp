@@ -23,7 +23,8 @@ Expected<nlohmann::ordered_json> loadForPage(App& app, const std::string& path);
 // that keep the answers for the page, in the page's own world. Empty when the
 // answer cannot be written as text for the page (a path or file name that is
 // not UTF-8): the page then asks the host.
-std::string startQuestionsScript(const App& app);
+// pageState: lkStateGet's answer, read once at start.
+std::string startQuestionsScript(const App& app, const nlohmann::ordered_json& pageState);
 std::string startLoadScript(const std::string& path, const nlohmann::ordered_json& answer);
 
 }  // namespace fq

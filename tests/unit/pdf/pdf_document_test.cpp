@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "pdf/pdf_cache.hpp"
 #include "support/make_pdf.hpp"
@@ -245,6 +247,30 @@ TEST(PdfCache, ParsesOnceAndAgainWhenTheFileChanges) {
     dir.write("bad.pdf", "nope");
     EXPECT_FALSE(firstSize(dir.path("bad.pdf")));
     EXPECT_EQ(cache.openCount(), 2u);
+}
+
+TEST(PdfCache, CallersAskingAtOnceShareOneParse) {
+    TempFolder dir;
+    const auto a = dir.path("many.pdf");
+    std::vector<PdfPageSpec> pages(400, {300, 400, {}, false});
+    writePdf(a, pages);
+    PdfCache cache;
+    std::vector<const PdfDocument*> seen(4, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        callers.emplace_back([&, i] {
+            ++ready;
+            while (ready < static_cast<int>(seen.size())) std::this_thread::yield();
+            (void)cache.with<int>(a, [&](const PdfDocument& d) -> Expected<int> {
+                seen[i] = &d;
+                return 0;
+            });
+        });
+    }
+    for (auto& t : callers) t.join();
+    for (const auto* d : seen) EXPECT_EQ(d, seen[0]) << "each caller parsed the file for itself";
+    EXPECT_EQ(cache.openCount(), 1u);
 }
 
 }  // namespace
