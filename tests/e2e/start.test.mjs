@@ -120,16 +120,19 @@ test("a stored active index beyond the restored tabs activates the last; tabs th
   assert.deepEqual(saved.extra, { kept: true });
 });
 
-test("a damaged state.json reads as {} and the welcome screen shows", async (t) => {
+test("a damaged state.json reads as {}, the welcome screen shows, and a start that changes nothing leaves the file", async (t) => {
   const home = new Home();
   t.after(() => home.cleanup());
-  home.file(home.stateFile, '{"tabs": ["/etc/hostname"], "active": ');
+  const damaged = '{"tabs": ["/etc/hostname"], "active": ';
+  home.file(home.stateFile, damaged);
 
   const app = await launch(home);
   assert.deepEqual((await app.call("lkStateGet")).value, {});
   assert.deepEqual(await app.tabs(), []);
   assert.equal(await app.run(`return document.getElementById("welcome").classList.contains("hidden")`), false);
   assert.equal(await app.waitWindowTitle("Folioquill"), "Folioquill");
+  await sleep(1000); // past the page's save delay
+  assert.equal(readFileSync(home.stateFile, "utf8"), damaged);
 });
 
 test("ending the WebDriver session ends the program", async (t) => {

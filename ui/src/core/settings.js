@@ -25,6 +25,7 @@ export function createSettings() {
     load(stored) {
       state = mergeState(stored);
       loaded = true;
+      events.emit("loaded", {});
     },
   };
 }

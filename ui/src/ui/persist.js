@@ -1,5 +1,5 @@
 // Sends the state record and the unsaved-document count to the host.
-import { callQuietly } from "./host.js";
+import { callHost, callQuietly } from "./host.js";
 import { debounce } from "../core/format.js";
 import { tabsSnapshot } from "../core/state.js";
 
@@ -9,10 +9,21 @@ export function createPersist(settings, store) {
     settings.state.tabs = snap.tabs;
     settings.state.active = snap.active;
   };
+  // The record as the host last stored it: a start that changes nothing
+  // writes nothing (a damaged file stays for the user to look at).
+  let stored = null;
+  settings.on("loaded", () => {
+    stored = JSON.stringify(settings.state);
+  });
   const save = debounce(() => {
     if (!settings.loaded) return;
     takeTabs();
-    callQuietly("lkStateSet", settings.state);
+    const text = JSON.stringify(settings.state);
+    if (text === stored) return;
+    stored = text;
+    callHost("lkStateSet", settings.state).catch(() => {
+      if (stored === text) stored = null; // the next save tries again
+    });
   }, 400);
   return {
     save,
@@ -21,6 +32,7 @@ export function createPersist(settings, store) {
       save.cancel();
       if (!settings.loaded) return;
       takeTabs();
+      stored = JSON.stringify(settings.state);
       await callQuietly("lkStateSet", settings.state);
     },
     sendDirtyCount() {
