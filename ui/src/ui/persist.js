@@ -4,36 +4,35 @@ import { debounce } from "../core/format.js";
 import { tabsSnapshot } from "../core/state.js";
 
 export function createPersist(settings, store) {
-  const takeTabs = () => {
-    const snap = tabsSnapshot(store.docs, store.activeId);
-    settings.state.tabs = snap.tabs;
-    settings.state.active = snap.active;
-  };
   // The record as the host last stored it: a start that changes nothing
   // writes nothing (a damaged file stays for the user to look at).
   let stored = null;
   settings.on("loaded", () => {
     stored = JSON.stringify(settings.state);
   });
+  const current = () => {
+    const snap = tabsSnapshot(store.docs, store.activeId);
+    settings.state.tabs = snap.tabs;
+    settings.state.active = snap.active;
+    return JSON.stringify(settings.state);
+  };
+  const write = (text) => {
+    stored = text;
+    return callHost("lkStateSet", settings.state).catch(() => {
+      if (stored === text) stored = null; // refused: the next save tries again
+    });
+  };
   const save = debounce(() => {
     if (!settings.loaded) return;
-    takeTabs();
-    const text = JSON.stringify(settings.state);
-    if (text === stored) return;
-    stored = text;
-    callHost("lkStateSet", settings.state).catch(() => {
-      if (stored === text) stored = null; // the next save tries again
-    });
+    const text = current();
+    if (text !== stored) write(text);
   }, 400);
   return {
     save,
     // At once, waiting for the host (before the program restarts itself).
     async saveNow() {
       save.cancel();
-      if (!settings.loaded) return;
-      takeTabs();
-      stored = JSON.stringify(settings.state);
-      await callQuietly("lkStateSet", settings.state);
+      if (settings.loaded) await write(current());
     },
     sendDirtyCount() {
       callQuietly("lkSetDirty", store.dirtyCount());
