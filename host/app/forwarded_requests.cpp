@@ -20,10 +20,15 @@ void ForwardedRequests::add(const HandOver& request) {
     pump();
 }
 
+void ForwardedRequests::attach(WebViewHost& host) {
+    host_ = &host;
+    pump();
+}
+
 void ForwardedRequests::pump() {
-    if (sending_ || retryTimer_ || scripts_.empty()) return;
+    if (!host_ || sending_ || retryTimer_ || scripts_.empty()) return;
     sending_ = true;
-    host_.evaluateTrue(scripts_.front(), [this](bool taken) {
+    host_->evaluateTrue(scripts_.front(), [this](bool taken) {
         sending_ = false;
         if (!taken) return retryLater();
         scripts_.pop_front();

@@ -1,6 +1,7 @@
 // The composition root: the command line, the one-shot switches, the
 // folders, the window, and the wiring of the page's calls to the host
 // functions.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -82,8 +83,33 @@ int main(int argc, char** argv) {
     // A running window takes the request, so this start needs neither GTK nor WebKit.
     const std::vector<std::string> paths = absExisting(cl.paths);
     const std::string instances = instanceFolder();
-    if (!cl.newWindow && handToRunningWindow(instances, handOverFrame({paths, cl.showTypes}), kHandOverTimeoutMs)) {
+    const auto folder = settleInstanceFolder(instances);
+    if (!folder) {
+        std::fprintf(stderr, "%s: later starts will open windows of their own\n", folder.error().c_str());
+    } else if (!folder->empty()) {
+        std::fprintf(stderr, "%s\n", folder->c_str());
+    }
+    if (!cl.newWindow && folder &&
+        handToRunningWindow(instances, handOverFrame({paths, cl.showTypes}), kHandOverTimeoutMs)) {
         return 0;
+    }
+    // Listening from here on: a later start while this window is still
+    // coming up hands its request over, and the request waits for the page.
+    ForwardedRequests forwarded;
+    MainWindowHooks* hooksRef = nullptr;
+    std::unique_ptr<InstanceListener> listener;
+    if (folder) {
+        auto started = InstanceListener::start(instances, [&hooksRef, &forwarded](HandOver request) {
+            WebViewHost::dispatch([&hooksRef, &forwarded, request = std::move(request)] {
+                if (hooksRef) hooksRef->present();
+                forwarded.add(request);
+            });
+        });
+        if (started) {
+            listener = std::move(*started);
+        } else {
+            std::fprintf(stderr, "%s: later starts will open windows of their own\n", started.error().c_str());
+        }
     }
 
     // One application object for the life of the process.
@@ -218,8 +244,6 @@ int main(int argc, char** argv) {
     });
     app.ocr = &ocrJobs;
 
-    std::unique_ptr<InstanceListener> listener;
-    MainWindowHooks* hooksRef = nullptr;
     auto savePlacement = [&hooksRef] {
         if (!hooksRef) return;
         const auto now = hooksRef->state();
@@ -258,18 +282,7 @@ int main(int argc, char** argv) {
     view.show();
     traceMark("window shown");
 
-    ForwardedRequests forwarded(view);
-    if (settleInstanceFolder(instances)) {
-        auto started = InstanceListener::start(instances, [&hooks, &forwarded](HandOver request, InstanceListener::Done done) {
-            WebViewHost::dispatch([&hooks, &forwarded, request = std::move(request), done = std::move(done)] {
-                hooks.present();
-                forwarded.add(request);
-                done();
-            });
-        });
-        // Without a socket this window simply is not found by later starts.
-        if (started) listener = std::move(*started);
-    }
+    forwarded.attach(view);
     onTerminationSignals([&view, savePlacement] {
         savePlacement();
         view.quit();

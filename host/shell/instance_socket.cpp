@@ -1,12 +1,14 @@
 #include "shell/instance_socket.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <mutex>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -14,12 +16,17 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include "common/sys.hpp"
 
 namespace fq {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Connections being read at once; a new one beyond this ends the oldest, so
+// a program that opens connections and sends nothing cannot starve the rest.
+constexpr size_t kMaxClients = 16;
 
 std::string tempFolder() {
     const char* t = std::getenv("TMPDIR");
@@ -59,6 +66,23 @@ bool writeFull(int fd, const char* data, size_t n, const std::string& path) {
     return true;
 }
 
+bool peerIsUs(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
+}
+
+// Ours alone: anyone else who could write here could pose as a window.
+bool isPrivateFolder(const struct stat& st) {
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
 }  // namespace
 
 std::string instanceFolder() {
@@ -67,16 +91,25 @@ std::string instanceFolder() {
     return tempFolder() + "/folioquill-" + std::to_string(::getuid());
 }
 
-Status settleInstanceFolder(const std::string& folder) {
-    if (Status made = sys::mkdir(folder, 0700); !made && made.cause().code() != EEXIST) return made;
-    auto found = sys::lstat(folder);
-    if (!found) return failSystem("stat", folder, found.cause().code());
-    const struct stat& st = *found;
-    // Anyone who can write here could pose as a window and be handed paths.
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-        return fail("unsafe socket folder: " + folder);
+Expected<std::string> settleInstanceFolder(const std::string& folder) {
+    if (Status made = sys::mkdir(folder, 0700); !made && made.cause().code() != EEXIST) return fail(made.cause());
+    const auto unsafe = [&folder](const std::string& why) { return fail("unsafe socket folder: " + folder + " (" + why + ")"); };
+    // Opened without following a link, so the checks and the repair are of one folder.
+    auto dir = sys::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!dir) {
+        const int code = dir.cause().code();
+        if (code == ELOOP) return unsafe("a link");
+        if (code == ENOTDIR) return unsafe("not a folder");
+        return fail(dir.cause());
     }
-    return {};
+    auto st = sys::fstat(dir->get(), folder);
+    if (!st) return fail(st.cause());
+    if (st->st_uid != ::getuid()) return unsafe("owned by user " + std::to_string(st->st_uid));
+    if ((st->st_mode & 077) == 0) return std::string();
+    if (Status fixed = sys::fchmod(dir->get(), 0700, folder); !fixed) {
+        return unsafe("mode " + octal(st->st_mode) + ", and " + fixed.error());
+    }
+    return "socket folder " + folder + " had mode " + octal(st->st_mode) + "; set to 0700";
 }
 
 std::vector<std::string> socketsFrontFirst(const std::string& folder) {
@@ -105,6 +138,8 @@ std::vector<std::string> socketsFrontFirst(const std::string& folder) {
 }
 
 bool handToRunningWindow(const std::string& folder, const std::string& frame, int timeoutMs) {
+    auto st = sys::lstat(folder);
+    if (!st || !isPrivateFolder(*st)) return false;
     for (const auto& path : socketsFrontFirst(folder)) {
         sockaddr_un addr;
         if (!fillAddress(path, addr)) continue;
@@ -115,6 +150,8 @@ bool handToRunningWindow(const std::string& folder, const std::string& frame, in
             if (connected.cause().code() == ECONNREFUSED) (void)sys::unlink(path);
             continue;
         }
+        // The paths being opened are nobody else's business.
+        if (!peerIsUs(fd->get())) continue;
         setTimeout(fd->get(), SO_SNDTIMEO, timeoutMs);
         setTimeout(fd->get(), SO_RCVTIMEO, timeoutMs);
         char answer = 0;
@@ -136,7 +173,9 @@ Expected<std::unique_ptr<InstanceListener>> InstanceListener::start(const std::s
     l->listenFd_ = TRY(sys::socketUnix(l->path_));
     (void)sys::unlink(l->path_);  // a stale one of a process that had our pid
     TRY(sys::bind(l->listenFd_.get(), addr, l->path_));
-    TRY(sys::listen(l->listenFd_.get(), 8, l->path_));
+    TRY(sys::listen(l->listenFd_.get(), 32, l->path_));
+    // a connection given up between the poll and the accept must not block the thread
+    ::fcntl(l->listenFd_.get(), F_SETFL, ::fcntl(l->listenFd_.get(), F_GETFL) | O_NONBLOCK);
     l->wakeFd_ = TRY(sys::eventFd(l->path_));
     l->touch();
     l->thread_ = std::thread([raw = l.get()] { raw->serve(); });
@@ -155,46 +194,67 @@ InstanceListener::~InstanceListener() {
 void InstanceListener::touch() { ::utimes(path_.c_str(), nullptr); }
 
 void InstanceListener::serve() {
+    struct Client {
+        UniqueFd fd;
+        std::string bytes;
+        size_t want = kHandOverHeaderBytes;
+        Clock::time_point deadline;
+    };
+    std::vector<Client> clients;  // oldest first
+    std::vector<pollfd> fds;
+    // Reads what client has sent; false once it is done with, answered or not.
+    const auto readSome = [this](Client& c) {
+        char buffer[4096];
+        const ssize_t n = ::recv(c.fd.get(), buffer, std::min(sizeof buffer, c.want - c.bytes.size()), MSG_DONTWAIT);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (n == 0) return false;
+        c.bytes.append(buffer, static_cast<size_t>(n));
+        if (c.bytes.size() < c.want) return true;
+        if (c.want == kHandOverHeaderBytes) {
+            const HandOverHeader h = readHandOverHeader(c.bytes);
+            if (h.length > kHandOverMaxPayload) return false;
+            c.want += h.length;
+            if (c.bytes.size() < c.want) return true;
+        }
+        const HandOverHeader h = readHandOverHeader(c.bytes);
+        if (h.tag == kHandOverTag) {
+            auto request = parseHandOver(c.bytes);
+            // unanswered, so its sender opens a window of its own
+            if (!request) return false;
+            onRequest_(std::move(*request));
+        }
+        // Another tag is answered too, and otherwise ignored.
+        const char one = 1;
+        (void)sys::send(c.fd.get(), &one, 1, path_, sys::SendMode::DontWait);
+        return false;
+    };
     for (;;) {
-        pollfd fds[2] = {{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}};
-        if (!sys::poll(fds, 2, -1)) return;
+        const auto now = Clock::now();
+        std::erase_if(clients, [now](const Client& c) { return c.deadline <= now; });
+        int timeout = -1;
+        if (!clients.empty()) {
+            const auto next = std::min_element(clients.begin(), clients.end(), [](const Client& a, const Client& b) {
+                                  return a.deadline < b.deadline;
+                              })->deadline;
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+        }
+        fds.assign({{listenFd_.get(), POLLIN, 0}, {wakeFd_.get(), POLLIN, 0}});
+        for (const auto& c : clients) fds.push_back({c.fd.get(), POLLIN, 0});
+        if (!sys::poll(fds.data(), fds.size(), timeout)) return;
         if (fds[1].revents) return;
+        // Back to front, so erasing keeps the indexes of those still to look at.
+        for (size_t i = clients.size(); i-- > 0;) {
+            if (fds[i + 2].revents && !readSome(clients[i])) clients.erase(clients.begin() + i);
+        }
         if (!(fds[0].revents & POLLIN)) continue;
-        if (auto client = sys::accept(listenFd_.get(), path_)) handle(client->get());
+        auto client = sys::accept(listenFd_.get(), path_);
+        // Only the same user may hand this window paths.
+        if (!client || !peerIsUs(client->get())) continue;
+        setTimeout(client->get(), SO_SNDTIMEO, timeoutMs_);
+        if (clients.size() >= kMaxClients) clients.erase(clients.begin());
+        clients.push_back({std::move(*client), {}, kHandOverHeaderBytes,
+                           Clock::now() + std::chrono::milliseconds(timeoutMs_)});
     }
-}
-
-void InstanceListener::handle(int client) {
-    // Only the same user may hand this window paths.
-    ucred peer{};
-    socklen_t len = sizeof peer;
-    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid()) return;
-    setTimeout(client, SO_RCVTIMEO, timeoutMs_);
-    setTimeout(client, SO_SNDTIMEO, timeoutMs_);
-    char header[kHandOverHeaderBytes];
-    if (!readFull(client, header, sizeof header, path_)) return;
-    const HandOverHeader h = readHandOverHeader({header, sizeof header});
-    if (h.length > kHandOverMaxPayload) return;
-    std::string payload(h.length, '\0');
-    if (!readFull(client, payload.data(), payload.size(), path_)) return;
-    if (h.tag == kHandOverTag) {
-        struct Waiter {
-            std::mutex mutex;
-            std::condition_variable cv;
-            bool done = false;
-        };
-        auto waiter = std::make_shared<Waiter>();
-        onRequest_(readHandOverPayload(payload), [waiter] {
-            std::lock_guard lock(waiter->mutex);
-            waiter->done = true;
-            waiter->cv.notify_all();
-        });
-        std::unique_lock lock(waiter->mutex);
-        waiter->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs_), [&] { return waiter->done; });
-    }
-    // Another tag is answered too, and otherwise ignored.
-    const char one = 1;
-    writeFull(client, &one, 1, path_);
 }
 
 }  // namespace fq

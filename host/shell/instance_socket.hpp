@@ -4,7 +4,6 @@
 // front, since a window touches its socket whenever it is activated).
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,26 +20,29 @@ namespace fq {
 // <temporary folder>/folioquill-<uid>.
 std::string instanceFolder();
 
-// Creates the folder with mode 0700 when missing; a folder of another user,
-// or one that others may enter, is refused: "unsafe socket folder: PATH".
-Status settleInstanceFolder(const std::string& folder);
+// Makes the folder ours alone: creates it with mode 0700 when missing, and
+// sets a folder of ours with another mode back to 0700, answering a note
+// that says so ("" when nothing changed). Anything that could let another
+// user pose as a window is refused: "unsafe socket folder: PATH (why)".
+Expected<std::string> settleInstanceFolder(const std::string& folder);
 
 // The sockets in folder, the one touched last first.
 std::vector<std::string> socketsFrontFirst(const std::string& folder);
 
-// Sends the frame to the front-most window that listens. A socket nobody
-// listens on is removed and the next one tried. true: a window took it and
-// answered; false: there is no window, or the window did not answer within
-// timeoutMs (it then counts as gone).
+// Sends the frame to the front-most window that listens. Not a byte goes
+// out unless the folder is a private folder of ours (see above; it is not
+// repaired here) and the listener runs as our user. A socket nobody listens
+// on is removed and the next one tried. true: a window took it and answered;
+// false: there is no such window, or it did not answer within timeoutMs.
 bool handToRunningWindow(const std::string& folder, const std::string& frame, int timeoutMs);
 
-// Takes requests on this window's socket, on a thread of its own. Each
-// request goes to onRequest with a done function; the sender gets its
-// answer once done is called (or after the timeout).
+// Takes requests on this window's socket, on a thread of its own. Every
+// client is read on its own with a deadline of timeoutMs, so one that sends
+// nothing holds up no other. onRequest runs on that thread and should only
+// queue the request: the sender hears its answer when onRequest returns.
 class InstanceListener {
 public:
-    using Done = std::function<void()>;
-    using OnRequest = std::function<void(HandOver request, Done done)>;
+    using OnRequest = std::function<void(HandOver request)>;
 
     // Listens on folder/<pid>.<n>.sock.
     static Expected<std::unique_ptr<InstanceListener>> start(const std::string& folder, OnRequest onRequest,
@@ -54,7 +56,6 @@ public:
 private:
     InstanceListener() = default;
     void serve();
-    void handle(int client);
 
     std::string path_;
     UniqueFd listenFd_;

@@ -3,7 +3,7 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync, execFileSync } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync, readdirSync, statSync, mkdirSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync, readdirSync, statSync, mkdirSync, chmodSync } from "node:fs";
 import { createConnection } from "node:net";
 import { join } from "node:path";
 import { Home, launch, sleep, alive, binary } from "./harness.mjs";
@@ -52,6 +52,21 @@ function secondStart(home, args, timeout = 15000) {
   const r = spawnSync(binary, args, { env: home.env, cwd: home.docs, encoding: "utf8", timeout });
   return { status: r.status, signal: r.signal, ms: Number(process.hrtime.bigint() - t0) / 1e6, stderr: r.stderr };
 }
+
+// The same, without blocking this process: its exit code, or null when it
+// had not ended within the timeout (a window of its own).
+function secondStartAsync(home, args, timeout = 15000) {
+  return new Promise((resolve) => {
+    const child = spawn(binary, args, { env: home.env, cwd: home.docs, stdio: "ignore" });
+    const timer = setTimeout(() => child.kill(), timeout);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
+}
+
+const typesShown = (app) => app.run(`return !document.getElementById("types").classList.contains("hidden")`);
 
 const windowJson = (home) => join(home.cfgDir, "window.json");
 
@@ -278,6 +293,85 @@ describe("a second start", () => {
       await app.driver.wait(async () => (await app.tabs()).some((t) => t.name === "after-dead.md"), 10000);
       assert.equal(existsSync(dead), false);
     }
+  });
+});
+
+describe("a second start, its request", () => {
+  let home;
+  let app;
+  before(async () => {
+    home = new Home();
+    app = await launch(home);
+  });
+  after(() => home && home.cleanup());
+
+  it("keeps names holding line feeds, tabs and quotes whole", async () => {
+    const names = ["line\nfeed.md", "tab\there.md", `"double" 'single'.md`];
+    const paths = names.map((n) => home.file(n, "# n\n"));
+    const r = secondStart(home, paths);
+    assert.equal(r.status, 0, r.stderr);
+    const want = [...names].sort();
+    await app.driver.wait(
+      async () => JSON.stringify((await app.tabs()).map((t) => t.name).sort()) === JSON.stringify(want),
+      10000,
+      "the names did not arrive whole",
+    );
+  });
+
+  it("-types with a file opens the file and shows the File types panel over it", async () => {
+    const file = home.file("with-types.md", "# t\n");
+    assert.equal(secondStart(home, ["-types", file]).status, 0);
+    const both = async () =>
+      (await app.tabs()).some((t) => t.name === "with-types.md" && t.active) && (await typesShown(app));
+    await app.driver.wait(both, 10000, "the file and the panel are not shown together");
+    await sleep(500);
+    assert.ok(await both(), "the file's tab closed the panel");
+  });
+});
+
+describe("a start while the first window comes up", () => {
+  let home;
+  after(() => home && home.cleanup());
+
+  it("is handed to it, not given a window of its own", async () => {
+    home = new Home();
+    const early = home.file("early.md", "# early\n");
+    const folder = join(home.runtime, "folioquill");
+    const handing = (async () => {
+      const end = Date.now() + 30000;
+      while (Date.now() < end) {
+        const s = existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith(".sock")) : [];
+        if (s.length) {
+          const shown = xdo("search", "--onlyvisible", "--pid", s[0].split(".")[0]) !== "";
+          return { shown, status: await secondStartAsync(home, [early]) };
+        }
+        await sleep(5);
+      }
+      return null;
+    })();
+    const app = await launch(home);
+    const h = await handing;
+    assert.ok(h, "no socket");
+    assert.equal(h.shown, false, "the window listened only once it was shown");
+    assert.equal(h.status, 0, "the start opened a window of its own");
+    await app.driver.wait(async () => (await app.tabs()).some((t) => t.name === "early.md"), 10000, "lost");
+  });
+});
+
+describe("a socket folder others may enter", () => {
+  let home;
+  after(() => home && home.cleanup());
+
+  it("is made private again, and later starts find the window", async () => {
+    home = new Home();
+    const folder = join(home.runtime, "folioquill");
+    mkdirSync(folder);
+    chmodSync(folder, 0o755);
+    const app = await launch(home);
+    assert.equal(statSync(folder).mode & 0o777, 0o700);
+    const r = secondStart(home, [home.file("found.md", "# f\n")]);
+    assert.equal(r.status, 0, "the start opened a window of its own");
+    await app.driver.wait(async () => (await app.tabs()).some((t) => t.name === "found.md"), 10000, "lost");
   });
 });
 

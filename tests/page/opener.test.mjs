@@ -62,3 +62,18 @@ test("a failing open does not stop the rest; bad input is ignored", async () => 
   await q.openPaths(["/later"]);
   assert.deepEqual(opened, ["/ok", "/later"]);
 });
+
+test("settled waits for every path given before it, not for later ones", async () => {
+  const o = slowOpener();
+  const q = createOpenQueue(o.open);
+  await q.start();
+  q.openPaths(["/a", "/b"]);
+  let settled = false;
+  const done = q.settled().then(() => (settled = true));
+  q.openPaths(["/c"]);
+  await o.finishNext();
+  assert.equal(settled, false, "settled before /b was open");
+  await o.finishNext();
+  await done;
+  assert.deepEqual(o.log, ["start /a", "done /a", "start /b", "done /b", "start /c"]);
+});

@@ -94,7 +94,8 @@ window.lk = {
     queue.openPaths(paths);
   },
   showTypes() {
-    if (queue.ready) commands.run("show-types");
+    // after the forwarded paths, whose tabs would otherwise close the panel
+    if (queue.ready) queue.settled().then(() => commands.run("show-types"));
     else pendingTypes = true;
   },
   closeActive() {

@@ -34,6 +34,11 @@ export function createOpenQueue(openOne) {
       }
       return runAll(list);
     },
+    // Resolves once the paths given so far are open (or failed): what should
+    // show over them, such as a panel, waits for this.
+    settled() {
+      return chain.then(() => undefined);
+    },
     // Marks the page ready and opens what waited; resolves when those are open.
     start() {
       ready = true;
