@@ -250,7 +250,6 @@ void InstanceListener::serve() {
         auto client = sys::accept(listenFd_.get(), path_);
         // Only the same user may hand this window paths.
         if (!client || !peerIsUs(client->get())) continue;
-        setTimeout(client->get(), SO_SNDTIMEO, timeoutMs_);
         if (clients.size() >= kMaxClients) clients.erase(clients.begin());
         clients.push_back({std::move(*client), {}, kHandOverHeaderBytes,
                            Clock::now() + std::chrono::milliseconds(timeoutMs_)});

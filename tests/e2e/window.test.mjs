@@ -375,6 +375,56 @@ describe("a socket folder others may enter", () => {
   });
 });
 
+describe("a socket folder of another user", () => {
+  let home;
+  let listener = null;
+  let start = null;
+  after(() => {
+    if (start) start.kill();
+    if (listener) listener.kill();
+    if (home) home.cleanup();
+  });
+
+  it("is never handed the paths: the start opens a window of its own", async (t) => {
+    if (process.getuid() !== 0) return t.skip("needs root to make a folder of another user");
+    home = new Home();
+    await home.startBus();
+    // without XDG_RUNTIME_DIR the folder is in the temporary folder, where
+    // anyone may have made it first and listen inside
+    const tmp = home.folder("tmp");
+    const folder = join(tmp, `folioquill-${process.getuid()}`);
+    mkdirSync(folder, { mode: 0o700 });
+    spawnSync("chown", ["65534:65534", folder]);
+    const heard = join(home.root, "heard");
+    writeFileSync(heard, "");
+    listener = spawn("python3", ["-c", `
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1] + "/1.0.sock")
+s.listen(4)
+print("ready", flush=True)
+while True:
+    c, _ = s.accept()
+    open(sys.argv[2], "ab").write(c.recv(65536))
+    c.send(b"\\x01")
+    c.close()
+`, folder, heard], { stdio: ["ignore", "pipe", "ignore"] });
+    await new Promise((resolve) => listener.stdout.once("data", resolve));
+    const env = { ...home.env, TMPDIR: tmp };
+    delete env.XDG_RUNTIME_DIR;
+    let ended = null;
+    start = spawn(binary, [home.file("secret.md", "# s\n")], { env, cwd: home.docs, stdio: "ignore" });
+    start.on("exit", (code) => (ended = code));
+    let shown = false;
+    for (const end = Date.now() + 20000; Date.now() < end && ended === null && !shown; await sleep(100)) {
+      shown = xdo("search", "--onlyvisible", "--pid", String(start.pid)) !== "";
+    }
+    assert.equal(ended, null, "the start ended: it handed its paths to the folder's listener");
+    assert.ok(shown, "no window of its own");
+    assert.equal(readFileSync(heard, "utf8"), "", "the listener was sent bytes");
+  });
+});
+
 describe("a request while the page starts", () => {
   let home;
   after(() => home && home.cleanup());
