@@ -98,9 +98,9 @@ Expected<std::string> settleInstanceFolder(const std::string& folder) {
     auto dir = sys::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (!dir) {
         const int code = dir.cause().code();
-        if (code == ELOOP) return unsafe("a link");
-        if (code == ENOTDIR) return unsafe("not a folder");
-        return fail(dir.cause());
+        if (code != ELOOP && code != ENOTDIR) return fail(dir.cause());
+        auto st = sys::lstat(folder);
+        return unsafe(st && S_ISLNK(st->st_mode) ? "a link" : "not a folder");
     }
     auto st = sys::fstat(dir->get(), folder);
     if (!st) return fail(st.cause());

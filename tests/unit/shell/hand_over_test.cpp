@@ -43,13 +43,13 @@ TEST(HandOver, AnyByteButNulSurvivesTheWire) {
 
 TEST(HandOver, FrameLayout) {
     const std::string frame = fq::handOverFrame({{"/a", "/b\nc"}, true});
-    const std::string want = std::string("\x31\x30\x51\x46\0\0\0\0", 8) + std::string("\x12\0\0\0", 4) +
+    const std::string want = std::string("\x31\x30\x51\x46\0\0\0\0", 8) + std::string("\x10\0\0\0", 4) +
                              std::string("\0\x01", 2) + std::string("\x02\0\0\0", 4) + "/a" +
                              std::string("\x04\0\0\0", 4) + "/b\nc";
     EXPECT_EQ(frame, want);
     const auto h = fq::readHandOverHeader(frame);
     EXPECT_EQ(h.tag, fq::kHandOverTag);
-    EXPECT_EQ(h.length, 18u);
+    EXPECT_EQ(h.length, 16u);
 }
 
 // Starts of earlier versions send the paths as lines.
