@@ -1,0 +1,41 @@
+// Installed copies of the program (FQ_INSTALLED_PROGRAMS: paths joined by
+// ":", set by scripts/package_test.sh): each finds its helpers in its own
+// layout, so Markdown is rendered and a picture's text is read.
+import { describe, it, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { Home, launch, until } from "./harness.mjs";
+
+const programs = (process.env.FQ_INSTALLED_PROGRAMS || "").split(":").filter(Boolean);
+const skip = programs.length ? false : "no installed program named (FQ_INSTALLED_PROGRAMS)";
+const PANE = ".pane.active";
+
+for (const program of programs.length ? programs : ["(none)"]) {
+  describe(`installed at ${program}`, { skip }, () => {
+    let home, app, picture, doc;
+    before(async () => {
+      home = new Home();
+      doc = home.file("notes.md", "# Installed heading\n\nA *rendered* paragraph.\n");
+      picture = home.file("words.png", "");
+      execFileSync("convert", ["-size", "700x200", "xc:white", "-fill", "black", "-font",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "-pointsize", "64", "-draw", "text 30,120 'Quillwork'", picture]);
+      app = await launch(home, { args: [doc], program });
+    });
+    after(() => home.cleanup());
+
+    it("renders Markdown through its helper", async () => {
+      await until(`(document.querySelector("${PANE} h1") || {}).textContent === "Installed heading"`, "the heading", 15000);
+      assert.equal(await app.run(`return document.querySelector("${PANE} em").textContent`), "rendered");
+    });
+
+    it("reads the text in a picture through its helper", async () => {
+      await app.runAsync(`await window.lk.openPaths([arguments[0]])`, picture);
+      await until(`Array.from(document.querySelectorAll("${PANE} button")).some((b) => b.textContent === "Analyze image")`, "the picture's tools");
+      await app.run(`Array.from(document.querySelectorAll("${PANE} button")).find((b) => b.textContent === "Analyze image").click()`);
+      await until(`document.querySelectorAll("${PANE} .ocrline, ${PANE} .ocrbox .empty").length > 0`, "the answer", 60000);
+      const lines = await app.run(`return Array.from(document.querySelectorAll("${PANE} .ocrline")).map((l) => l.textContent)`);
+      assert.ok(lines.some((l) => l.includes("Quillwork")), JSON.stringify(lines) +
+        (await app.run(`return (document.querySelector("${PANE} .ocrbox .empty") || {}).textContent || ""`)));
+    });
+  });
+}
