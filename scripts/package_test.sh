@@ -66,7 +66,7 @@ else
   check "the manual page reads" bash -c 'man -l /usr/share/man/man1/folioquill.1.gz | grep -q FOLIOQUILL_TRACE'
   check "icons at every size, scalable and symbolic" bash -c "
     for s in 16 24 32 48 64 128 256 512; do
-      file /usr/share/icons/hicolor/\${s}x\${s}/apps/$id.png | grep -q \"\$s x \$s\" || { echo missing \$s; exit 1; }
+      [[ \$(identify -format %wx%h /usr/share/icons/hicolor/\${s}x\${s}/apps/$id.png) == \${s}x\${s} ]] || { echo no \$s px icon; exit 1; }
     done
     test -f /usr/share/icons/hicolor/scalable/apps/$id.svg && test -f /usr/share/icons/hicolor/symbolic/apps/$id-symbolic.svg"
   check "desktop-file-validate" desktop-file-validate "/usr/share/applications/$id.desktop"
