@@ -3,8 +3,10 @@
 // layout, so Markdown is rendered and a picture's text is read.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { Home, launch, until } from "./harness.mjs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { Home, launch } from "./harness.mjs";
 
 const programs = (process.env.FQ_INSTALLED_PROGRAMS || "").split(":").filter(Boolean);
 const skip = programs.length ? false : "no installed program named (FQ_INSTALLED_PROGRAMS)";
@@ -24,15 +26,24 @@ for (const program of programs.length ? programs : ["(none)"]) {
     after(() => home.cleanup());
 
     it("renders Markdown through its helper", async () => {
-      await until(`(document.querySelector("${PANE} h1") || {}).textContent === "Installed heading"`, "the heading", 15000);
+      await app.until(`(document.querySelector("${PANE} h1") || {}).textContent === "Installed heading"`, "the heading", 15000);
       assert.equal(await app.run(`return document.querySelector("${PANE} em").textContent`), "rendered");
+    });
+
+    it("the window's class is the one its desktop entry names", () => {
+      const entry = [join(dirname(program), "../share/applications/org.example.Folioquill.desktop"),
+        join(dirname(program), "org.example.Folioquill.desktop")].find((p) => existsSync(p));
+      assert.ok(entry, "no desktop entry beside " + program);
+      const wmClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(entry, "utf8"))[1];
+      const found = spawnSync("xdotool", ["search", "--pid", String(app.pid), "--classname", `^${wmClass}$`], { encoding: "utf8" });
+      assert.notEqual(found.stdout.trim(), "", `no window of class ${wmClass}`);
     });
 
     it("reads the text in a picture through its helper", async () => {
       await app.runAsync(`await window.lk.openPaths([arguments[0]])`, picture);
-      await until(`Array.from(document.querySelectorAll("${PANE} button")).some((b) => b.textContent === "Analyze image")`, "the picture's tools");
+      await app.until(`Array.from(document.querySelectorAll("${PANE} button")).some((b) => b.textContent === "Analyze image")`, "the picture's tools");
       await app.run(`Array.from(document.querySelectorAll("${PANE} button")).find((b) => b.textContent === "Analyze image").click()`);
-      await until(`document.querySelectorAll("${PANE} .ocrline, ${PANE} .ocrbox .empty").length > 0`, "the answer", 60000);
+      await app.until(`document.querySelectorAll("${PANE} .ocrline, ${PANE} .ocrbox .empty").length > 0`, "the answer", 60000);
       const lines = await app.run(`return Array.from(document.querySelectorAll("${PANE} .ocrline")).map((l) => l.textContent)`);
       assert.ok(lines.some((l) => l.includes("Quillwork")), JSON.stringify(lines) +
         (await app.run(`return (document.querySelector("${PANE} .ocrbox .empty") || {}).textContent || ""`)));

@@ -109,7 +109,9 @@ TEST(DesktopExport, EntryAndPackagePassTheDesktopsValidators) {
     EXPECT_EQ(valid.code, 0) << valid.out;
     EXPECT_EQ(valid.out, "") << valid.out;
     const std::string entry = readFile(d.places.desktop().desktopFile());
+    // the icon is the installed theme's, by the package's id
     for (const char* line : {"\nName=Folioquill\n", "\nNoDisplay=false\n", "\nStartupWMClass=folioquill\n",
+                             "\nIcon=org.example.Folioquill\n",
                              "\nComment=Opens Markdown, PDF, text, Word, images, fonts, audio and video in tabs; "
                              "edits Markdown and text.\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;
