@@ -38,6 +38,8 @@ mkdir -p "$work/fresh"
 check "the archive unpacks" tar -C "$work/fresh" -xzf "$work/release/Folioquill-$version.tar.gz"
 check "the archive's program answers -help" "$work/fresh/Folioquill/folioquill" -help
 programs="$work/fresh/Folioquill/folioquill"
+# A copy whose helpers are gone, for the errors that name the package.
+cp -a "$work/fresh/Folioquill" "$work/helperless" && rm -f "$work"/helperless/folioquill-*
 
 # cmake --install into a prefix of its own: helpers out of bin.
 check "cmake --install into a prefix" cmake --install "$build" --prefix "$work/local"
@@ -75,10 +77,10 @@ else
 fi
 
 # Each copy opens a document and reads a picture under Xvfb.
-if FQ_INSTALLED_PROGRAMS="$programs" FOLIOQUILL_BINARY="${programs%%:*}" \
+if FQ_INSTALLED_PROGRAMS="$programs" FQ_HELPERLESS_PROGRAM="$work/helperless/folioquill" FOLIOQUILL_BINARY="${programs%%:*}" \
   xvfb-run -a -s "-screen 0 1920x1080x24" \
   node --test --test-concurrency=1 "$here/tests/e2e/installed.test.mjs" >"$work/e2e" 2>&1; then
-  passed=$((passed + 1)); echo "ok - each installed copy renders Markdown and reads a picture"
+  passed=$((passed + 1)); echo "ok - each installed copy renders Markdown and reads a picture; one without helpers says so"
 else
   failed=$((failed + 1)); echo "not ok - an installed copy"; tail -60 "$work/e2e"
 fi

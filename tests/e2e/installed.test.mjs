@@ -50,3 +50,33 @@ for (const program of programs.length ? programs : ["(none)"]) {
     });
   });
 }
+
+// A copy whose helpers were deleted (FQ_HELPERLESS_PROGRAM): it still starts,
+// and each feature that needs a helper says which package brings it back.
+const helperless = process.env.FQ_HELPERLESS_PROGRAM || "";
+describe("a copy without its helpers", { skip: helperless ? false : "no copy named (FQ_HELPERLESS_PROGRAM)" }, () => {
+  let home, app, picture, doc;
+  before(async () => {
+    home = new Home();
+    doc = home.file("plain.md", "# Still shown\n");
+    picture = home.file("words.png", "");
+    execFileSync("convert", ["-size", "200x100", "xc:white", picture]);
+    app = await launch(home, { args: [doc], program: helperless });
+  });
+  after(() => home.cleanup());
+  const paneText = () => app.run(`return document.querySelector("${PANE}").textContent`);
+
+  it("shows the Markdown as text with the reason naming the package", async () => {
+    await app.until(`document.querySelector("${PANE}").textContent.includes("reinstall the package folioquill")`, "the notice", 15000);
+    const text = await paneText();
+    assert.ok(text.includes("folioquill-render is missing") && text.includes("# Still shown"), text);
+  });
+
+  it("answers Analyze image with the reason naming the package", async () => {
+    await app.runAsync(`await window.lk.openPaths([arguments[0]])`, picture);
+    await app.until(`Array.from(document.querySelectorAll("${PANE} button")).some((b) => b.textContent === "Analyze image")`, "the picture's tools");
+    await app.run(`Array.from(document.querySelectorAll("${PANE} button")).find((b) => b.textContent === "Analyze image").click()`);
+    await app.until(`document.querySelector("${PANE}").textContent.includes("folioquill-ocr is missing; reinstall the package folioquill")`, "the OCR error", 15000);
+    assert.equal(await app.run(`return document.querySelectorAll("#tabbar .tab").length`), 2);
+  });
+});
