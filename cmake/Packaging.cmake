@@ -46,7 +46,13 @@ if(FQ_BUILD_APP)
   install(FILES ${FQ_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${FQ_PACKAGING}/copyright ${FQ_DEBIAN_CHANGELOG}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/folioquill)
+  install(FILES ${FQ_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME folioquill)
+  # Relocations resolved at start and made read-only, as Debian builds programs.
+  target_link_options(folioquill PRIVATE -Wl,-z,relro,-z,now)
 endif()
+target_link_options(folioquill-render PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(folioquill-ocr PRIVATE -Wl,-z,relro,-z,now)
 # Out of PATH: the program finds them through core/helpers.
 install(TARGETS folioquill-render folioquill-ocr RUNTIME DESTINATION ${FQ_HELPER_DIR})
 
