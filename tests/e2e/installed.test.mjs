@@ -43,7 +43,9 @@ for (const program of programs.length ? programs : ["(none)"]) {
       await app.runAsync(`await window.lk.openPaths([arguments[0]])`, picture);
       await app.until(`Array.from(document.querySelectorAll("${PANE} button")).some((b) => b.textContent === "Analyze image")`, "the picture's tools");
       await app.run(`Array.from(document.querySelectorAll("${PANE} button")).find((b) => b.textContent === "Analyze image").click()`);
-      await app.until(`document.querySelectorAll("${PANE} .ocrline, ${PANE} .ocrbox .empty").length > 0`, "the answer", 60000);
+      // the box says "Reading the text…" until the answer is in
+      await app.until(`document.querySelectorAll("${PANE} .ocrline").length > 0 ||
+        !(document.querySelector("${PANE} .ocrbox .empty") || { textContent: "Reading" }).textContent.startsWith("Reading")`, "the answer", 60000);
       const lines = await app.run(`return Array.from(document.querySelectorAll("${PANE} .ocrline")).map((l) => l.textContent)`);
       assert.ok(lines.some((l) => l.includes("Quillwork")), JSON.stringify(lines) +
         (await app.run(`return (document.querySelector("${PANE} .ocrbox .empty") || {}).textContent || ""`)));
