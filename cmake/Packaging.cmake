@@ -70,8 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://folioquill.example.org/")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Folioquill shows Markdown, PDF, text and code, HTML, Word documents,
+# The long description; CPack puts the summary line above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Folioquill shows Markdown, PDF, text and code, HTML, Word documents,
 pictures, fonts, audio and video in tabs, with a folder sidebar, folder
 search and safe saving with backups. It edits Markdown and text, and reads
 the text in pictures with Tesseract.
