@@ -166,7 +166,7 @@ TEST(DesktopExport, RemovalHidesTheTypesOfAnInstalledEntry) {
     Desktop d;
     const std::string installed = "[Desktop Entry]\nType=Application\nName=Folioquill\nExec=" + d.places.exe +
                                   " %F\nMimeType=text/markdown;application/pdf;\nCategories=Office;\n";
-    d.t.write("sys/applications/folioquill.desktop", installed);
+    d.t.write("sys/applications/org.example.Folioquill.desktop", installed);
     if (!hasTool("update-desktop-database")) GTEST_SKIP() << "GLib reads a folder's types from its cache";
     ASSERT_EQ(runShell("update-desktop-database " + shellQuoted(d.t.path("sys/applications"))).code, 0);
     EXPECT_TRUE(contains(registeredApps(d.gioMime("application/pdf")), "org.example.Folioquill.desktop"));
@@ -178,7 +178,7 @@ TEST(DesktopExport, RemovalHidesTheTypesOfAnInstalledEntry) {
     }
     EXPECT_EQ(readFile(d.places.desktop().desktopFile()),
               "[Desktop Entry]\nType=Application\nName=Folioquill\nExec=" + d.places.exe + " %F\nCategories=Office;\n");
-    EXPECT_EQ(readFile(d.t.path("sys/applications/folioquill.desktop")), installed);
+    EXPECT_EQ(readFile(d.t.path("sys/applications/org.example.Folioquill.desktop")), installed);
 }
 
 TEST(DesktopExport, TheEntryOfTheOldNameGoesSoTheProgramIsListedOnce) {
