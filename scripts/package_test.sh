@@ -81,6 +81,7 @@ if FQ_INSTALLED_PROGRAMS="$programs" FQ_HELPERLESS_PROGRAM="$work/helperless/fol
   xvfb-run -a -s "-screen 0 1920x1080x24" \
   node --test --test-concurrency=1 "$here/tests/e2e/installed.test.mjs" >"$work/e2e" 2>&1; then
   passed=$((passed + 1)); echo "ok - each installed copy renders Markdown and reads a picture; one without helpers says so"
+  grep -E '^# (tests|pass|fail|skipped) ' "$work/e2e" | sed 's/^# /    /'
 else
   failed=$((failed + 1)); echo "not ok - an installed copy"; tail -60 "$work/e2e"
 fi
