@@ -53,13 +53,15 @@ add_library(fq_page_files STATIC ${FQ_PAGE_FILES_CPP})
 target_link_libraries(fq_page_files PUBLIC fq_shell)
 add_dependencies(fq_page_files fq_page)
 
-# The window icon travels inside the program as well.
+# The window icon travels inside the program as well: the 256 px one drawn
+# for the icon theme (cmake/Packaging.cmake).
+set(FQ_WINDOW_ICON ${CMAKE_BINARY_DIR}/icons/hicolor/256x256/apps/${FQ_APP_ID}.png)
 set(FQ_ICON_CPP ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
 file(WRITE ${FQ_ICON_CPP}.in
 "// Generated: the window icon (PNG) embedded in the program.
 #include <string_view>
 
-asm(\".section .rodata\\n.balign 16\\n.global fq_icon\\n.hidden fq_icon\\n.global fq_icon_end\\n.hidden fq_icon_end\\nfq_icon:\\n.incbin \\\"${CMAKE_SOURCE_DIR}/packaging/folioquill.png\\\"\\nfq_icon_end:\\n.previous\\n\");
+asm(\".section .rodata\\n.balign 16\\n.global fq_icon\\n.hidden fq_icon\\n.global fq_icon_end\\n.hidden fq_icon_end\\nfq_icon:\\n.incbin \\\"${FQ_WINDOW_ICON}\\\"\\nfq_icon_end:\\n.previous\\n\");
 extern \"C\" const char fq_icon[];
 extern \"C\" const char fq_icon_end[];
 namespace fq {
@@ -67,7 +69,8 @@ std::string_view windowIconPng() { return {fq_icon, static_cast<size_t>(fq_icon_
 }  // namespace fq
 ")
 configure_file(${FQ_ICON_CPP}.in ${FQ_ICON_CPP} COPYONLY)
-set_source_files_properties(${FQ_ICON_CPP} PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/folioquill.png)
+set_source_files_properties(${FQ_ICON_CPP} PROPERTIES OBJECT_DEPENDS ${FQ_WINDOW_ICON})
+add_dependencies(fq_page_files fq_install_files)
 target_sources(fq_page_files PRIVATE ${FQ_ICON_CPP})
 
 # The bridge's two injected scripts, embedded for the window's carrier.

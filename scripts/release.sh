@@ -30,7 +30,10 @@ install -m 0755 "$build/folioquill" "$stage/Folioquill/folioquill"
 for worker in "$build"/folioquill-*; do
   [[ -f "$worker" && -x "$worker" ]] && install -m 0755 "$worker" "$stage/Folioquill/"
 done
-install -m 0644 "$here/packaging/folioquill.desktop" "$here/packaging/folioquill.png" "$stage/Folioquill/"
+# The archive keeps its helpers beside the program (core/helpers looks there
+# after <prefix>/libexec/folioquill).
+id=org.example.Folioquill
+install -m 0644 "$here/packaging/$id.desktop" "$build/icons/hicolor/256x256/apps/$id.png" "$stage/Folioquill/"
 
 archive="$out/Folioquill-$version.tar.gz"
 tar -C "$stage" --owner=0 --group=0 --numeric-owner --sort=name -czf "$archive.tmp" Folioquill

@@ -17,6 +17,7 @@ packages=(
   desktop-file-utils shared-mime-info libglib2.0-bin
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng imagemagick exiv2 xclip
   python3-dbus python3-gi
+  scdoc librsvg2-bin lintian appstream
 )
 
 missing=()

@@ -18,4 +18,7 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
     xvfb-run -a -s "-screen 0 1920x1080x24" \
     node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs || status=1
 fi
+
+echo "== package"
+"$here/scripts/package_test.sh" || status=1
 exit $status

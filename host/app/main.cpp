@@ -16,6 +16,7 @@
 #include "app/pdf_pages.hpp"
 #include "app/window_services.hpp"
 #include "common/trace.hpp"
+#include "core/helpers.hpp"
 #include "core/kinds.hpp"
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     app.exe = executablePath();
     // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
     if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
-        app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
+        app.renderer = MarkdownRenderer(helperPath(app.exe, "folioquill-render"));
     }
 
     traceMark("page files written");
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
     traceMark("page requested");
     view.navigate(options.pageURL);
 
-    OcrJobs ocrJobs(ocrWorkerBeside(app.exe), [&window](int64_t id, std::string record) {
+    OcrJobs ocrJobs(ocrWorkerFor(app.exe), [&window](int64_t id, std::string record) {
         window.callPage(ocrDoneScript(id, record));
     });
     app.ocr = &ocrJobs;

@@ -5,6 +5,8 @@
 
 #include "common/helper_process.hpp"
 #include "convert/markdown.hpp"
+#include "core/helpers.hpp"
+#include "core/paths.hpp"
 
 namespace fq {
 
@@ -36,7 +38,10 @@ Expected<std::string> MarkdownRenderer::render(std::string_view markdown, std::s
     }
     if (!helper) {
         auto started = HelperProcess::start(worker_, {"folioquill-render"});
-        if (!started) return fail("could not start the Markdown renderer: " + started.error());
+        if (!started) {
+            return fail("could not start the Markdown renderer: " +
+                        (isRunnableFile(worker_) ? started.error() : missingHelperText(baseName(worker_))));
+        }
         helper.emplace(std::move(*started));
     }
     auto answer = helper->ask(renderRequest(folder, markdown), deadlineMs_);

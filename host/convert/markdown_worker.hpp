@@ -31,7 +31,7 @@ public:
 
     // Errors: kTooComplex past the deadline, kRendererStopped when the helper
     // ends without an answer, and "could not start the Markdown renderer: "
-    // with the reason. Safe from any thread.
+    // with the reason (missingHelperText when the helper is not there). Safe from any thread.
     Expected<std::string> render(std::string_view markdown, std::string_view folder) const;
 
     const std::string& worker() const { return worker_; }

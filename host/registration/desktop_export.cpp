@@ -143,7 +143,7 @@ Expected<std::string> desktopEntryText(std::string_view exe, const std::vector<s
            "Exec=" +
            *arg +
            " %F\n"
-           "Icon=folioquill\n"
+           "Icon=" + std::string(kAppId) + "\n"
            "Terminal=false\n"
            "NoDisplay=false\n"
            "StartupWMClass=folioquill\n"
@@ -194,7 +194,9 @@ Status exportDesktop(const DesktopPlaces& places, const std::vector<std::string>
     if (auto st = makeDirs(places.applicationsDir()); !st) return st;
     auto written = writeIfChanged(places.desktopFile(), *entry);
     if (!written) return fail(written.error());
-    rebuildCaches(places, *written, mimeChanged);
+    auto old = removeFile(places.oldDesktopFile());
+    if (!old) return fail(old.error());
+    rebuildCaches(places, *written || *old, mimeChanged);
     return {};
 }
 
@@ -211,9 +213,11 @@ Status removeDesktopExport(const DesktopPlaces& places) {
         entry = writeIfChanged(places.desktopFile(), withoutMimeTypes(installed));
     }
     if (!entry) return fail(entry.error());
+    auto old = removeFile(places.oldDesktopFile());
+    if (!old) return fail(old.error());
     auto package = removeFile(places.mimePackage());
     if (!package) return fail(package.error());
-    rebuildCaches(places, *entry, *package);
+    rebuildCaches(places, *entry || *old, *package);
     return {};
 }
 

@@ -1,5 +1,7 @@
 // What the desktop reads of the registration: the desktop entry
-// <dataHome>/applications/folioquill.desktop, whose MimeType= lists the types
+// <dataHome>/applications/<app id>.desktop (the installed package's entry has
+// the same name, so the user's one takes its place in menus instead of
+// showing a second program), whose MimeType= lists the types
 // of the associated extensions, and the MIME package
 // <dataHome>/mime/packages/folioquill.xml defining our own types for the
 // associated extensions that no shared type covers. After a change the
@@ -18,7 +20,13 @@
 
 namespace fq {
 
-inline constexpr const char* kDesktopFileName = "folioquill.desktop";
+// The reverse-DNS id of the desktop entry, the icon and the metainfo (the
+// build's FQ_APP_ID names the installed files the same).
+#define FQ_REGISTRATION_APP_ID "org.example.Folioquill"
+inline constexpr const char* kAppId = FQ_REGISTRATION_APP_ID;
+inline constexpr const char* kDesktopFileName = FQ_REGISTRATION_APP_ID ".desktop";
+// The entry's name before the id: removed wherever ours is written or removed.
+inline constexpr const char* kOldDesktopFileName = "folioquill.desktop";
 inline constexpr const char* kMimePackageName = "folioquill.xml";
 
 struct DesktopPlaces {
@@ -27,6 +35,7 @@ struct DesktopPlaces {
     std::string applicationsDir() const { return dataHome + "/applications"; }
     std::string mimeDir() const { return dataHome + "/mime"; }
     std::string desktopFile() const { return applicationsDir() + "/" + kDesktopFileName; }
+    std::string oldDesktopFile() const { return applicationsDir() + "/" + kOldDesktopFileName; }
     std::string mimePackage() const { return mimeDir() + "/packages/" + kMimePackageName; }
 };
 
@@ -49,7 +58,7 @@ std::string mimePackageText(const std::vector<std::string>& exts);
 Status exportDesktop(const DesktopPlaces& places, const std::vector<std::string>& exts);
 
 // Removes both files and rebuilds the caches; a missing file is no failure.
-// Where an installed package has its own folioquill.desktop (XDG_DATA_DIRS),
+// Where an installed package has its own entry of that name (XDG_DATA_DIRS),
 // the user's entry becomes a copy of it without MimeType=, since removing it
 // would bring back the package's types.
 Status removeDesktopExport(const DesktopPlaces& places);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "core/helpers.hpp"
 #include "core/paths.hpp"
 
 namespace fq {
@@ -119,6 +120,8 @@ std::string ocrAnswer(const ChildRun& run, std::chrono::milliseconds limit) {
 
 std::string runOcr(const std::string& worker, const std::string& path, std::chrono::milliseconds limit,
                    std::stop_token stop) {
+    // Said plainly: the system's "No such file or directory" names no remedy.
+    if (!isRunnableFile(worker)) return failed("the OCR engine could not be started: " + missingHelperText(baseName(worker)));
     ChildOptions options;
     options.limit = limit;
     // Tesseract's threads only fight each other on a small machine.
@@ -130,6 +133,6 @@ std::string ocrDoneScript(int64_t id, const std::string& record) {
     return "window.lk && window.lk.ocrDone(" + std::to_string(id) + ", " + record + ")";
 }
 
-std::string ocrWorkerBeside(const std::string& exe) { return dirName(exe) + "/folioquill-ocr"; }
+std::string ocrWorkerFor(const std::string& exe) { return helperPath(exe, "folioquill-ocr"); }
 
 }  // namespace fq

@@ -5,7 +5,8 @@
 // Record: {"lines": [...] or null, "width", "height", "lang", "text", "error"?}
 // Failure texts:
 //   "the OCR engine could not be started: " + the worker's trimmed standard
-//     error, else why it failed (did not start, exit status, time limit)
+//     error, else why it failed (did not start, exit status, time limit),
+//     or missingHelperText when the worker is not there
 //   "the OCR engine gave no readable answer"  (it ended well, output not the record)
 #pragma once
 
@@ -31,7 +32,7 @@ std::string runOcr(const std::string& worker, const std::string& path,
 // "window.lk && window.lk.ocrDone(ID, RECORD)"
 std::string ocrDoneScript(int64_t id, const std::string& record);
 
-// The worker installed beside the program at exe.
-std::string ocrWorkerBeside(const std::string& exe);
+// The worker of the program at exe (see core/helpers.hpp).
+std::string ocrWorkerFor(const std::string& exe);
 
 }  // namespace fq

@@ -44,7 +44,7 @@ test("the help switch prints the help text, exits 0 and creates nothing", async 
 test("-register lists Folioquill for every type and -unregister removes it; -register wins; quiet is silent", async (t) => {
   const home = new Home();
   t.after(() => home.cleanup());
-  const entry = join(home.dataHome, "applications", "folioquill.desktop");
+  const entry = join(home.dataHome, "applications", "org.example.Folioquill.desktop");
   const store = join(home.cfgDir, "registry.json");
   const registered = () => existsSync(store) && "Software\\Classes\\Applications\\folioquill.exe" in JSON.parse(readFileSync(store, "utf8"));
 

@@ -115,10 +115,10 @@ describe("file types panel", () => {
     assert.equal((await panel(app)).status, "3 of 93 file types selected");
     assert.deepEqual(await apply(app), ['Folioquill is now listed under "Open with" for 3 file types.', false]);
 
-    const entry = readFileSync(join(home.dataHome, "applications", "folioquill.desktop"), "utf8");
+    const entry = readFileSync(join(home.dataHome, "applications", "org.example.Folioquill.desktop"), "utf8");
     assert.match(entry, /^MimeType=text\/markdown;text\/plain;image\/png;$/m);
-    assert.ok(gioApps(home, "text/markdown").includes("folioquill.desktop"));
-    assert.ok(!gioApps(home, "application/pdf").includes("folioquill.desktop"));
+    assert.ok(gioApps(home, "text/markdown").includes("org.example.Folioquill.desktop"));
+    assert.ok(!gioApps(home, "application/pdf").includes("org.example.Folioquill.desktop"));
     assert.ok(!existsSync(join(home.configHome, "mimeapps.list")), "no default is ever set");
 
     await app.run(`document.getElementById("t-close").click()`);
@@ -148,8 +148,8 @@ describe("file types panel", () => {
     await app.run(`document.getElementById("t-none").click()`);
     assert.equal((await panel(app)).status, "0 of 93 file types selected");
     assert.deepEqual(await apply(app), ['Folioquill is no longer listed under "Open with" for any file type.', false]);
-    assert.ok(!existsSync(join(home.dataHome, "applications", "folioquill.desktop")));
-    assert.ok(!gioApps(home, "text/markdown").includes("folioquill.desktop"));
+    assert.ok(!existsSync(join(home.dataHome, "applications", "org.example.Folioquill.desktop")));
+    assert.ok(!gioApps(home, "text/markdown").includes("org.example.Folioquill.desktop"));
     await app.run(`document.getElementById("t-close").click()`);
     const p = await openPanel(app);
     assert.equal(p.ticked.length, 93);
@@ -256,7 +256,7 @@ test("Apply is disabled while it runs, so one request goes at a time", async (t)
   assert.equal(seen, true);
   await app.driver.wait(() => app.run(`return !document.getElementById("t-apply").disabled`), 10000);
   assert.equal(await app.run(`return document.getElementById("toast").textContent`), 'Folioquill is now listed under "Open with" for 2 file types.');
-  const entry = readFileSync(join(home.dataHome, "applications", "folioquill.desktop"), "utf8");
+  const entry = readFileSync(join(home.dataHome, "applications", "org.example.Folioquill.desktop"), "utf8");
   assert.match(entry, /^MimeType=text\/markdown;text\/plain;$/m, "the second click sent nothing");
   assert.deepEqual((await panel(app)).ticked, [".md", ".pdf", ".txt"]);
 });

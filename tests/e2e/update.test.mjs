@@ -241,7 +241,7 @@ test("an installed copy in a path with a space and a quote installs the update a
     .filter((l) => l && !l.includes("/"))
     .sort();
   assert.deepEqual(readdirSync(installDir).sort(), shipped);
-  assert.ok(shipped.includes("folioquill") && shipped.includes("folioquill.desktop"));
+  assert.ok(shipped.includes("folioquill") && shipped.includes("org.example.Folioquill.desktop"));
   assert.ok(existsSync(join(updates, "apply.sh")));
 
   // The new version reopens the tabs saved just before the install.

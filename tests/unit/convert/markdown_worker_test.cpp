@@ -74,7 +74,8 @@ TEST(MarkdownWorker, AHelperThatFailsOrIsMissingIsAnError) {
     auto missing = MarkdownRenderer("/nonexistent/folioquill-render").render("# a", "/tmp");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(),
-              "could not start the Markdown renderer: spawn /nonexistent/folioquill-render: No such file or directory");
+              "could not start the Markdown renderer: the helper program folioquill-render is missing; reinstall the "
+              "package folioquill");
 }
 
 }  // namespace

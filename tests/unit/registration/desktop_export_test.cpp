@@ -109,7 +109,9 @@ TEST(DesktopExport, EntryAndPackagePassTheDesktopsValidators) {
     EXPECT_EQ(valid.code, 0) << valid.out;
     EXPECT_EQ(valid.out, "") << valid.out;
     const std::string entry = readFile(d.places.desktop().desktopFile());
+    // the icon is the installed theme's, by the package's id
     for (const char* line : {"\nName=Folioquill\n", "\nNoDisplay=false\n", "\nStartupWMClass=folioquill\n",
+                             "\nIcon=org.example.Folioquill\n",
                              "\nComment=Opens Markdown, PDF, text, Word, images, fonts, audio and video in tabs; "
                              "edits Markdown and text.\n"}) {
         EXPECT_NE(entry.find(line), std::string::npos) << line;
@@ -120,7 +122,7 @@ TEST(DesktopExport, EntryAndPackagePassTheDesktopsValidators) {
         EXPECT_NE(readFile(d.t.path("data/mime/globs2")).find(":text/x-folioquill-mdown:*.mdown"), std::string::npos);
     }
     if (hasTool("update-desktop-database")) {
-        EXPECT_NE(readFile(d.t.path("data/applications/mimeinfo.cache")).find("text/markdown=folioquill.desktop;"),
+        EXPECT_NE(readFile(d.t.path("data/applications/mimeinfo.cache")).find("text/markdown=org.example.Folioquill.desktop;"),
                   std::string::npos);
     }
 }
@@ -132,12 +134,12 @@ TEST(DesktopExport, GioListsUsForTheTickedTypesOnlyAndNeverAsDefault) {
     ASSERT_TRUE(applyRegistration(d.places, {".md", ".mdown", ".png"}));
 
     const std::string md = d.gioMime("text/markdown");
-    EXPECT_TRUE(contains(registeredApps(md), "folioquill.desktop")) << md;
+    EXPECT_TRUE(contains(registeredApps(md), "org.example.Folioquill.desktop")) << md;
     EXPECT_NE(md.find("Default application for “text/markdown”: other-viewer.desktop"), std::string::npos) << md;
-    EXPECT_TRUE(contains(registeredApps(d.gioMime("text/x-folioquill-mdown")), "folioquill.desktop"));
-    EXPECT_TRUE(contains(registeredApps(d.gioMime("image/png")), "folioquill.desktop"));
+    EXPECT_TRUE(contains(registeredApps(d.gioMime("text/x-folioquill-mdown")), "org.example.Folioquill.desktop"));
+    EXPECT_TRUE(contains(registeredApps(d.gioMime("image/png")), "org.example.Folioquill.desktop"));
     for (const char* type : {"application/pdf", "text/plain", "text/html"}) {
-        EXPECT_FALSE(contains(registeredApps(d.gioMime(type)), "folioquill.desktop")) << type;
+        EXPECT_FALSE(contains(registeredApps(d.gioMime(type)), "org.example.Folioquill.desktop")) << type;
     }
     // No default anywhere: the user's choice file is untouched and no other one appears.
     EXPECT_EQ(readFile(d.t.path("config/mimeapps.list")), defaults);
@@ -153,8 +155,8 @@ TEST(DesktopExport, GioListsUsForTheTickedTypesOnlyAndNeverAsDefault) {
     }
 
     ASSERT_TRUE(removeRegistration(d.places));
-    EXPECT_FALSE(contains(registeredApps(d.gioMime("text/markdown")), "folioquill.desktop"));
-    EXPECT_FALSE(contains(registeredApps(d.gioMime("image/png")), "folioquill.desktop"));
+    EXPECT_FALSE(contains(registeredApps(d.gioMime("text/markdown")), "org.example.Folioquill.desktop"));
+    EXPECT_FALSE(contains(registeredApps(d.gioMime("image/png")), "org.example.Folioquill.desktop"));
     EXPECT_FALSE(fs::exists(d.places.desktop().desktopFile()));
     EXPECT_FALSE(fs::exists(d.places.desktop().mimePackage()));
 }
@@ -164,19 +166,37 @@ TEST(DesktopExport, RemovalHidesTheTypesOfAnInstalledEntry) {
     Desktop d;
     const std::string installed = "[Desktop Entry]\nType=Application\nName=Folioquill\nExec=" + d.places.exe +
                                   " %F\nMimeType=text/markdown;application/pdf;\nCategories=Office;\n";
-    d.t.write("sys/applications/folioquill.desktop", installed);
+    d.t.write("sys/applications/org.example.Folioquill.desktop", installed);
     if (!hasTool("update-desktop-database")) GTEST_SKIP() << "GLib reads a folder's types from its cache";
     ASSERT_EQ(runShell("update-desktop-database " + shellQuoted(d.t.path("sys/applications"))).code, 0);
-    EXPECT_TRUE(contains(registeredApps(d.gioMime("application/pdf")), "folioquill.desktop"));
+    EXPECT_TRUE(contains(registeredApps(d.gioMime("application/pdf")), "org.example.Folioquill.desktop"));
     ASSERT_TRUE(applyRegistration(d.places, {".md"}));
-    EXPECT_FALSE(contains(registeredApps(d.gioMime("application/pdf")), "folioquill.desktop"));
+    EXPECT_FALSE(contains(registeredApps(d.gioMime("application/pdf")), "org.example.Folioquill.desktop"));
     ASSERT_TRUE(removeRegistration(d.places));
     for (const char* type : {"text/markdown", "application/pdf"}) {
-        EXPECT_FALSE(contains(registeredApps(d.gioMime(type)), "folioquill.desktop")) << type;
+        EXPECT_FALSE(contains(registeredApps(d.gioMime(type)), "org.example.Folioquill.desktop")) << type;
     }
     EXPECT_EQ(readFile(d.places.desktop().desktopFile()),
               "[Desktop Entry]\nType=Application\nName=Folioquill\nExec=" + d.places.exe + " %F\nCategories=Office;\n");
-    EXPECT_EQ(readFile(d.t.path("sys/applications/folioquill.desktop")), installed);
+    EXPECT_EQ(readFile(d.t.path("sys/applications/org.example.Folioquill.desktop")), installed);
+}
+
+TEST(DesktopExport, TheEntryOfTheOldNameGoesSoTheProgramIsListedOnce) {
+    if (!hasTool("gio")) GTEST_SKIP() << "gio is not installed";
+    if (!hasTool("update-desktop-database")) GTEST_SKIP() << "GLib reads a folder's types from its cache";
+    for (const bool registering : {true, false}) {
+        Desktop d;
+        // an earlier version's registration, under the name before the id
+        ASSERT_TRUE(exportDesktop(d.places.desktop(), {".md"}));
+        fs::rename(d.places.desktop().desktopFile(), d.places.desktop().oldDesktopFile());
+        ASSERT_EQ(runShell("update-desktop-database " + shellQuoted(d.t.path("data/applications"))).code, 0);
+        ASSERT_TRUE(contains(registeredApps(d.gioMime("text/markdown")), "folioquill.desktop"));
+        ASSERT_TRUE(registering ? applyRegistration(d.places, {".md"}) : removeRegistration(d.places));
+        EXPECT_FALSE(fs::exists(d.places.desktop().oldDesktopFile())) << registering;
+        const auto apps = registeredApps(d.gioMime("text/markdown"));
+        EXPECT_FALSE(contains(apps, "folioquill.desktop")) << registering;
+        EXPECT_EQ(contains(apps, "org.example.Folioquill.desktop"), registering);
+    }
 }
 
 TEST(DesktopExport, OnlyUncoveredTypesGoIntoThePackage) {
@@ -242,7 +262,7 @@ TEST(DesktopExport, UnwritableApplicationsFolderFailsAndChangesNothing) {
         EXPECT_NE(st.error().find(d.t.path("data/applications")), std::string::npos) << st.error();
         const auto removed = removeRegistration(d.places);
         ASSERT_FALSE(removed);
-        EXPECT_NE(removed.error().find("folioquill.desktop"), std::string::npos) << removed.error();
+        EXPECT_NE(removed.error().find("org.example.Folioquill.desktop"), std::string::npos) << removed.error();
     }
     EXPECT_EQ(readFile(d.places.desktop().desktopFile()), entry);
     EXPECT_EQ(readFile(d.places.cfgDir + "/registry.json"), store);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "core/paths.hpp"
 #include "shell/ocr.hpp"
 #include "shell/ocr_jobs.hpp"
 #include "shell/picture_functions.hpp"
@@ -195,10 +196,14 @@ TEST(Ocr, MisbehavingWorkersGetTheirFailureTexts) {
                       R"("width":9.0,"height":8.0,"lang":"en","text":"a\nb"})");
         }
     }
-    const Json missing = Json::parse(fq::runOcr(dir.path("no-such-worker"), "/x.png"));
-    EXPECT_TRUE(missing["lines"].is_null());
-    EXPECT_TRUE(missing["error"].get<std::string>().starts_with("the OCR engine could not be started: spawn "))
-        << missing.dump();
+    // a worker that is not there, or not runnable, names the package that brings it
+    for (const auto& worker : {dir.path("folioquill-ocr"), dir.write("folioquill-ocr-plain", "#!/bin/sh\n")}) {
+        const Json missing = Json::parse(fq::runOcr(worker, "/x.png"));
+        EXPECT_TRUE(missing["lines"].is_null());
+        EXPECT_EQ(missing["error"], "the OCR engine could not be started: the helper program " + fq::baseName(worker) +
+                                        " is missing; reinstall the package folioquill")
+            << worker;
+    }
 }
 
 namespace {
