@@ -18,7 +18,6 @@
 #include "common/trace.hpp"
 #include "core/kinds.hpp"
 #include "core/paths.hpp"
-#include "documents/recovery.hpp"
 #include "pdf/page_request.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
