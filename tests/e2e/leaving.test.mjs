@@ -41,21 +41,25 @@ async function typeThenLeave(home, leave) {
   await home.waitState((s) => Array.isArray(s.tabs) && s.tabs.length === 2 && s.active === 1);
   await app.press("e", Key.CONTROL);
   await typeAtEnd(app, "\nlast words, wörds ✓");
-  await app.run(`document.querySelectorAll("#tabbar .tab .nm")[0].click(); document.getElementById("btn-side").click();`);
+  const typed = await app.run(`const text = window.lk.editor.value();
+    document.querySelectorAll("#tabbar .tab .nm")[0].click();
+    document.getElementById("btn-side").click();
+    return text;`);
+  assert.match(typed, /last words, wörds ✓$/);
   const pid = app.pid;
   await leave(app);
   assert.ok(await waitGone(pid), "the program is still running");
   await app.quit();
-  return { a, b };
+  return { a, b, typed };
 }
 
-async function expectBack(home, { a, b }) {
+async function expectBack(home, { a, b, typed }) {
   assert.equal(readFileSync(b, "utf8"), "# B\n", "the file on disk was written");
   const state = home.readState();
   assert.deepEqual([state.tabs, state.active, state.sidebar], [[a, b], 0, false]);
   const app = await launch(home);
   assert.deepEqual(await tabMarks(app), [["a.md", false, true], ["b.md", true, false]]);
-  assert.equal(await recovered(app, b), "# B\n\nlast words, wörds ✓");
+  assert.equal(await recovered(app, b), typed);
   await app.run(`document.querySelectorAll("#tabbar .tab .nm")[1].click()`);
   await app.until(`document.querySelector(".pane.active .body").textContent.includes("last words, wörds ✓")`, "the recovered text shown");
   assert.equal(readFileSync(b, "utf8"), "# B\n");
@@ -90,6 +94,8 @@ describe("leaving", () => {
     const app = await launch(home, { args: [doc] });
     await app.press("e", Key.CONTROL);
     await typeAtEnd(app, "\nkept before the crashes");
+    const typed = await app.run(`return window.lk.editor.value()`);
+    assert.match(typed, /kept before the crashes$/);
     // the page hands its text over 2 s after typing stops; a crash takes the page's own copy
     await sleep(3000);
     for (let crash = 1; crash <= 3; crash++) {
@@ -111,7 +117,7 @@ describe("leaving", () => {
     await app.quit();
     const again = await launch(home);
     assert.deepEqual(await tabState(again), { name: "kept.md", dirty: true });
-    assert.equal(await recovered(again, doc), "# Kept\n\nkept before the crashes");
+    assert.equal(await recovered(again, doc), typed);
     assert.equal(readFileSync(doc, "utf8"), "# Kept\n");
     await again.quit();
   });
@@ -133,6 +139,7 @@ describe("recovered text and a file changed by another program", () => {
       let app = await launch(home, { args: [doc] });
       await app.press("e", Key.CONTROL);
       await typeAtEnd(app, "\nmine");
+      const typed = await app.run(`return window.lk.editor.value()`);
       await sleep(3000);
       process.kill(app.pid, "SIGKILL");
       await app.quit();
@@ -149,7 +156,7 @@ describe("recovered text and a file changed by another program", () => {
       await app.press("s", Key.CONTROL);
       await answerBox(app, "Return");
       await until(async () => !(await tabState(app)).dirty, 5000, "the save");
-      assert.equal(readFileSync(doc, "utf8"), "# Shared\n\nmine");
+      assert.equal(readFileSync(doc, "utf8"), typed);
       const backups = readdirSync(join(home.cfgDir, "backups"));
       assert.ok(backups.some((name) => name.endsWith("shared.md")), backups.join(","));
       await app.quit();

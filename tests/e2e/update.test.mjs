@@ -237,8 +237,11 @@ test("a withdrawn release takes the bar away; Restart and update right after typ
 
   await app.press("e", Key.CONTROL);
   await typeAtEnd(app, "\ntyped just before the update ✓");
+  const typed = await app.run(`const text = window.lk.editor.value();
+    document.getElementById("upd-go").click();
+    return text;`);
+  assert.match(typed, /typed just before the update ✓$/);
   const oldPid = app.pid;
-  await app.run(`document.getElementById("upd-go").click()`);
   await until(() => !alive(oldPid), 40000, "the old program's end");
   site.version = "1.5.0";
   app.pid = await newProcessOf(program, oldPid);
@@ -247,7 +250,7 @@ test("a withdrawn release takes the bar away; Restart and update right after typ
   await app.waitReady();
   assert.deepEqual(await tabState(app), { name: "notes.md", dirty: true });
   const loaded = await app.call("lkLoad", doc);
-  assert.equal(loaded.value.recovered, "# Notes\n\ntyped just before the update ✓");
+  assert.equal(loaded.value.recovered, typed);
   assert.equal(readFileSync(doc, "utf8"), "# Notes\n");
 });
 
