@@ -246,7 +246,11 @@ int main(int argc, char** argv) {
         const Status st = keepLeaving(app.folders.cfgDir, app.folders.recoveryDir(), answer.value_or(""), keepUnsaved);
         if (!st && answer) g_warning("the unsaved text was not all kept: %s", st.error().c_str());
     };
+    // Set once the program is on its way out: a close asked meanwhile (its
+    // event can arrive while the page's answer is awaited) asks nothing.
+    static bool leaving = false;
     auto leave = [&view, savePlacement, flushBeforeLeaving] {
+        leaving = true;
         flushBeforeLeaving(true);
         savePlacement();
         view.quit();
@@ -256,6 +260,7 @@ int main(int argc, char** argv) {
     static bool closeAnyway = false;
     MainWindowHooks hooks(view.window(), {
         .mayClose = [&view] {
+            if (leaving) return false;
             if (app.dirty.load() <= 0) return true;
             if (!askCloseAnyway(view.window())) return false;
             closeAnyway = true;
