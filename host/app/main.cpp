@@ -1,6 +1,7 @@
 // The composition root: the command line, the one-shot switches, the
 // folders, the window, and the wiring of the page's calls to the host
 // functions.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,6 @@
 #include "core/helpers.hpp"
 #include "core/kinds.hpp"
 #include "core/paths.hpp"
-#include "documents/recovery.hpp"
 #include "pdf/page_request.hpp"
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
@@ -30,6 +30,7 @@
 #include "shell/bridge.hpp"
 #include "shell/command_line.hpp"
 #include "shell/hand_over.hpp"
+#include "shell/leaving.hpp"
 #include "shell/host_functions.hpp"
 #include "shell/instance_socket.hpp"
 #include "shell/load_ahead.hpp"
@@ -49,6 +50,9 @@ namespace {
 
 // A running window that does not answer within this counts as gone.
 constexpr int kHandOverTimeoutMs = 5000;
+// A page that does not hand its text over within this is not waited for:
+// what it kept before stays.
+constexpr std::chrono::milliseconds kPageAnswerBound{1000};
 
 bool automationRequested() {
     const char* v = std::getenv("FOLIOQUILL_AUTOMATION");
@@ -258,15 +262,40 @@ int main(int argc, char** argv) {
                                             loadWindowState(app.folders.cfgDir));
         if (record) (void)saveWindowState(app.folders.cfgDir, *record);
     };
+    // Every way out takes the page's unsaved text and state first, once.
+    auto flushBeforeLeaving = [&view](bool keepUnsaved) {
+        static bool flushed = false;
+        if (flushed) return;
+        flushed = true;
+        const auto answer = view.evaluateText(leavingScript(), kPageAnswerBound);
+        const Status st = keepLeaving(app.folders.cfgDir, app.folders.recoveryDir(), answer.value_or(""), keepUnsaved);
+        if (!st && answer) g_warning("the unsaved text was not all kept: %s", st.error().c_str());
+    };
+    // Set once the program is on its way out: a close asked meanwhile (its
+    // event can arrive while the page's answer is awaited) asks nothing.
+    static bool leaving = false;
+    auto leave = [&view, savePlacement, flushBeforeLeaving] {
+        leaving = true;
+        flushBeforeLeaving(true);
+        savePlacement();
+        view.quit();
+    };
+    window.setLeave(leave);
+    view.onNoticeClose(leave);
+    static bool closeAnyway = false;
     MainWindowHooks hooks(view.window(), {
         .mayClose = [&view] {
+            if (leaving) return false;
             if (app.dirty.load() <= 0) return true;
             if (!askCloseAnyway(view.window())) return false;
-            // "Close anyway" gives the unsaved edits up.
-            dropAllUnsaved(app.folders.recoveryDir());
+            closeAnyway = true;
             return true;
         },
-        .closing = savePlacement,
+        // "Close anyway" gives the unsaved edits up.
+        .closing = [savePlacement, flushBeforeLeaving] {
+            flushBeforeLeaving(!closeAnyway);
+            savePlacement();
+        },
         .closeActiveTab = [&view] { view.evaluate("window.lk && window.lk.closeActive()"); },
         .activated = [&listener] { if (listener) listener->touch(); },
     });
@@ -284,9 +313,10 @@ int main(int argc, char** argv) {
     traceMark("window shown");
 
     forwarded.attach(view);
-    onTerminationSignals([&view, savePlacement] {
-        savePlacement();
-        view.quit();
+    onTerminationSignals([leave] {
+        leave();
+        // the question's own loop would keep the program waiting for an answer
+        dismissCloseQuestion();
     });
 
     startUpdateCheck(app, &window);

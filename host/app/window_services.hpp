@@ -14,11 +14,19 @@ namespace fq {
 class PlatformWindowServices final : public WindowServices {
 public:
     explicit PlatformWindowServices(WebViewHost& host) : host_(host) {}
+    // How the program ends when it ends itself (an update's restart):
+    // through the same step as every other way out.
+    void setLeave(std::function<void()> leave) { leave_ = std::move(leave); }
     void setTitle(const std::string& title) override { host_.setTitle(title); }
     void post(std::function<void()> fn) override { WebViewHost::dispatch(std::move(fn)); }
     void endLoopAfter(std::chrono::milliseconds delay) override {
         g_timeout_add(static_cast<guint>(delay.count()), [](gpointer self) -> gboolean {
-            static_cast<PlatformWindowServices*>(self)->host_.quit();
+            auto* services = static_cast<PlatformWindowServices*>(self);
+            if (services->leave_) {
+                services->leave_();
+            } else {
+                services->host_.quit();
+            }
             return G_SOURCE_REMOVE;
         }, this);
     }
@@ -53,6 +61,7 @@ private:
     }
 
     WebViewHost& host_;
+    std::function<void()> leave_;
 };
 
 }  // namespace fq

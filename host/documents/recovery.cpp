@@ -23,11 +23,14 @@ std::string recoveryName(std::string_view path) {
     return buf;
 }
 
-Status keepUnsaved(const std::string& folder, const std::string& path, std::string_view text) {
+Status keepUnsaved(const std::string& folder, const std::string& path, std::string_view text,
+                   std::string_view mod) {
     TRY(makeDirs(folder));
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["path"] = path;
     j["text"] = std::string(text);
+    // a save of the recovered text must still see a change made since
+    if (!mod.empty()) j["mod"] = std::string(mod);
     return atomicWrite(folder + "/" + recoveryName(path), j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -37,7 +40,7 @@ Status dropUnsaved(const std::string& folder, const std::string& path) {
     return {};
 }
 
-std::optional<std::string> keptUnsaved(const std::string& folder, const std::string& path) {
+std::optional<KeptText> keptUnsaved(const std::string& folder, const std::string& path) {
     const std::string file = folder + "/" + recoveryName(path);
     auto fd = sys::open(file, O_RDONLY | O_CLOEXEC);
     if (!fd) return std::nullopt;
@@ -54,7 +57,9 @@ std::optional<std::string> keptUnsaved(const std::string& folder, const std::str
         !j["text"].is_string()) {
         return std::nullopt;
     }
-    return j["text"].get<std::string>();
+    KeptText kept{j["text"].get<std::string>(), {}};
+    if (const auto mod = j.find("mod"); mod != j.end() && mod->is_string()) kept.mod = mod->get<std::string>();
+    return kept;
 }
 
 void dropAllUnsaved(const std::string& folder) {

@@ -10,6 +10,8 @@
 namespace fq {
 namespace {
 
+GtkDialog* openQuestion = nullptr;  // the close question while it runs its loop
+
 bool isCloseTabKey(guint keyval) {
     const guint k = gdk_keyval_to_lower(keyval);
     return k == GDK_KEY_w || k == GDK_KEY_F4;
@@ -150,9 +152,15 @@ bool askCloseAnyway(GtkWindow* parent) {
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     // Enter answers the default, not whichever button took the focus first.
     gtk_widget_grab_focus(close);
+    openQuestion = GTK_DIALOG(box);
     const int answer = gtk_dialog_run(GTK_DIALOG(box));
+    openQuestion = nullptr;
     gtk_widget_destroy(box);
     return answer == GTK_RESPONSE_OK;
+}
+
+void dismissCloseQuestion() {
+    if (openQuestion) gtk_dialog_response(openQuestion, GTK_RESPONSE_CANCEL);
 }
 
 void onTerminationSignals(std::function<void()> handler) {

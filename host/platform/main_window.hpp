@@ -69,6 +69,9 @@ private:
 // "There are unsaved changes.\n\nClose Folioquill anyway?" with "Close
 // anyway" (default) and "Keep editing"; Esc and the close box keep editing.
 bool askCloseAnyway(GtkWindow* parent);
+// Ends an open close question as "Keep editing" (a termination signal must
+// not wait for the user, nor give the unsaved edits up).
+void dismissCloseQuestion();
 
 // SIGTERM, SIGINT and SIGHUP run handler on the window's thread.
 void onTerminationSignals(std::function<void()> handler);

@@ -1,6 +1,7 @@
 #include "platform/web_view_host.hpp"
 
 #include <map>
+#include <memory>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -49,6 +50,7 @@ struct WebViewHost::Impl {
     CrashLoop crashes;
     GRef<GtkWidget> parkedView;  // the view while the crash notice takes its place
     GtkWidget* notice = nullptr;
+    std::function<void()> noticeClose;
     std::map<std::string, SchemeHandler> schemes;
     int drawsTraced = 0;
     // The first document's start scripts, removed once it has loaded.
@@ -161,7 +163,11 @@ struct WebViewHost::Impl {
         gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view));
         notice = crashNotice([this] { tryAgain(); },
                              [this] {
-                                 if (window) gtk_window_close(GTK_WINDOW(window));
+                                 if (noticeClose) {
+                                     noticeClose();
+                                 } else if (window) {
+                                     gtk_window_close(GTK_WINDOW(window));
+                                 }
                              });
         gtk_container_add(GTK_CONTAINER(window), notice);
         gtk_widget_show_all(notice);
@@ -447,6 +453,42 @@ void WebViewHost::evaluateTrue(const std::string& script, std::function<void(boo
         },
         heap);
 }
+
+std::optional<std::string> WebViewHost::evaluateText(const std::string& script, std::chrono::milliseconds bound) {
+    if (!impl_->window || impl_->notice) return std::nullopt;
+    // Shared with the answer's callback, which may come after the bound.
+    struct Wait {
+        bool answered = false;
+        bool late = false;
+        std::optional<std::string> text;
+    };
+    auto wait = std::make_shared<Wait>();
+    webkit_web_view_evaluate_javascript(
+        impl_->view, script.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Wait>> w(static_cast<std::shared_ptr<Wait>*>(data));
+            const auto value = GRef<JSCValue>::adopt(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+            if (value && jsc_value_is_string(value.get())) {
+                const GText text(jsc_value_to_string(value.get()));
+                if (text) (*w)->text = std::string(text.get());
+            }
+            (*w)->answered = true;
+        },
+        new std::shared_ptr<Wait>(wait));
+    const guint timer = g_timeout_add(
+        static_cast<guint>(bound.count()),
+        [](gpointer data) -> gboolean {
+            static_cast<Wait*>(data)->late = true;
+            return G_SOURCE_REMOVE;
+        },
+        wait.get());
+    while (!wait->answered && !wait->late) g_main_context_iteration(nullptr, TRUE);
+    if (!wait->late) g_source_remove(timer);
+    return wait->answered ? wait->text : std::nullopt;
+}
+
+void WebViewHost::onNoticeClose(std::function<void()> leave) { impl_->noticeClose = std::move(leave); }
 
 void WebViewHost::show() {
     if (!impl_->window) return;

@@ -2,8 +2,10 @@
 // the carrier of host calls, and dispatch onto the window's thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +73,13 @@ public:
     void evaluate(const std::string& script);
     // Evaluates script and gives done whether it ran and answered true.
     void evaluateTrue(const std::string& script, std::function<void(bool)> done);
+    // Evaluates script and waits, running the window's loop, for its text
+    // answer; nothing when it answers no text, fails, the page is not shown
+    // (the crash notice stands in for it) or bound passes first.
+    std::optional<std::string> evaluateText(const std::string& script, std::chrono::milliseconds bound);
+    // What the crash notice's "Close Folioquill" does; without it, it closes
+    // the window as its close box does.
+    void onNoticeClose(std::function<void()> leave);
     // Shows the window; placement goes before this.
     void show();
     // The window while it exists, else nullptr.

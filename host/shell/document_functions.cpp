@@ -51,17 +51,21 @@ Expected<Json> lkLoad(std::string_view path, const MarkdownRenderer& renderer, c
     auto info = TRY(loadFile(clean, renderer));
     Json j = toJson(info);
     if (!recoveryDir.empty() && info.editable) {
-        if (auto kept = keptUnsaved(recoveryDir, clean)) j["recovered"] = std::move(*kept);
+        if (auto kept = keptUnsaved(recoveryDir, clean)) {
+            j["recovered"] = std::move(kept->text);
+            if (!kept->mod.empty()) j["recoveredMod"] = std::move(kept->mod);
+        }
     }
     return j;
 }
 
-Expected<Json> lkRecovery(const std::string& recoveryDir, std::string_view path, const Json& text) {
+Expected<Json> lkRecovery(const std::string& recoveryDir, std::string_view path, const Json& text,
+                          std::string_view mod) {
     auto clean = TRY(cleanAbs(path));
     if (text.is_null()) {
         TRY(dropUnsaved(recoveryDir, clean));
     } else if (text.is_string()) {
-        TRY(keepUnsaved(recoveryDir, clean, text.get<std::string>()));
+        TRY(keepUnsaved(recoveryDir, clean, text.get<std::string>(), mod));
     } else {
         return fail("text must be text or null");
     }

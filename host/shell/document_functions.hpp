@@ -13,14 +13,15 @@
 namespace fq {
 
 // The document's record (see toJson(FileInfo)).
-// With recoveryDir, the text kept unsaved for it comes as "recovered".
+// With recoveryDir, the text kept unsaved for it comes as "recovered", and
+// the stamp of the file that text was edited from as "recoveredMod".
 Expected<nlohmann::ordered_json> lkLoad(std::string_view path, const MarkdownRenderer& renderer = MarkdownRenderer(),
                                         const std::string& recoveryDir = {});
-// Keeps text (a JSON string) as the document's unsaved text, or forgets it
-// (null). Answers true. Errors: cleanAbs's, "text must be text or null", and
-// the write's.
+// Keeps text (a JSON string) as the document's unsaved text, edited from the
+// file as it was at mod, or forgets it (null). Answers true. Errors:
+// cleanAbs's, "text must be text or null", and the write's.
 Expected<nlohmann::ordered_json> lkRecovery(const std::string& recoveryDir, std::string_view path,
-                                            const nlohmann::ordered_json& text);
+                                            const nlohmann::ordered_json& text, std::string_view mod = {});
 // The modification time, or "" for a file that cannot be read.
 Expected<nlohmann::ordered_json> lkMod(std::string_view path);
 // The HTML text; path is the document's, for its folder. Errors: the renderer's.

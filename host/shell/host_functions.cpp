@@ -73,8 +73,8 @@ HostFunctions makeHostFunctions(App& app) {
     f.addLater<>("lkInstallUpdate", [&app](Reply reply) { lkInstallUpdate(app, std::move(reply)); });
     f.add<Text>("lkCopyImage", [&app](Text path) { return lkCopyImage(app, path); });
     // Beyond the designed 25: unsaved text kept against crashes (see lkRecovery).
-    f.add<Text, Json>("lkRecovery", [&app](Text path, Json text) {
-        return lkRecovery(app.folders.recoveryDir(), path, text);
+    f.add<Text, Json, Text>("lkRecovery", [&app](Text path, Json text, Text mod) {
+        return lkRecovery(app.folders.recoveryDir(), path, text, mod);
     });
     f.addLong<Text>("lkPdfInfo", [&app](Text path) { return lkPdfInfo(app.pdfs, app.pdfBase, path); });
     f.addLong<Text, Int>("lkPdfText", [&app](Text path, Int page) { return lkPdfText(app.pdfs, path, page); });

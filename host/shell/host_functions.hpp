@@ -1,12 +1,15 @@
 // The 25 host functions, bound in the page's table order, then lkCopyImage
 // (the page cannot read a picture file's pixels, so the host copies it) and
-// lkRecovery (path, text or null), which keeps a dirty document's unsaved
-// text in the recovery folder beside the backups, or forgets it; lkLoad then
-// answers that text as "recovered"; lkPdfInfo (path) and lkPdfText (path,
+// lkRecovery (path, text or null, mod), which keeps a dirty document's unsaved
+// text in the recovery folder beside the backups with the stamp of the file
+// it was edited from, or forgets it; lkLoad then answers that text as
+// "recovered" and the stamp as "recoveredMod"; lkPdfInfo (path) and lkPdfText (path,
 // page), a PDF's page sizes and one page's words for the pages the host
 // draws (lkLoad of a PDF carries lkPdfInfo's answer as "pdf" when it can); and lkPicturePreview (path, width, height), a large picture's
 // stage-sized stand-in. The dialogs, lkOpenExternal and lkReveal
-// answer on an event of their own (shell/dialog_functions.hpp).
+// answer on an event of their own (shell/dialog_functions.hpp). As the
+// program ends the host asks the page itself, not through a host function,
+// for its unsaved text and state (window.lk.leaving, shell/leaving.hpp).
 //
 // Answered later, from a background thread (they read files, convert or walk
 // folders): lkLoad, lkRender, lkList, lkSearch, lkPdfInfo, lkPdfText,

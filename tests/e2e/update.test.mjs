@@ -10,7 +10,7 @@ import { createReadStream } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { Home, launch, binary, sleep, alive, until } from "./harness.mjs";
+import { Home, launch, binary, sleep, alive, until, Key, typeAtEnd, tabState } from "./harness.mjs";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const HOST = "updates.folioquill.example";
@@ -202,6 +202,58 @@ test("an installed copy with automatic installing off gets the bar; a refused Re
   assert.ok(!existsSync(join(dirname(dirname(program)), ".Folioquill.new")));
 });
 
+// The new version's process, once the old one has gone.
+function newProcessOf(program, oldPid) {
+  return until(() => {
+    for (const name of readdirSync("/proc")) {
+      if (!/^\d+$/.test(name) || Number(name) === oldPid) continue;
+      try {
+        if (readlinkSync(`/proc/${name}/exe`) === program) return Number(name);
+      } catch {}
+    }
+    return null;
+  }, 30000, "the new version's start");
+}
+
+test("a withdrawn release takes the bar away; Restart and update right after typing keeps every character", async (t) => {
+  const site = await startSite();
+  const home = homeFor(site, t);
+  mkdirSync(home.cfgDir, { recursive: true });
+  writeFileSync(home.stateFile, JSON.stringify({ autoUpdate: false }));
+  const program = installCopy(home);
+  const doc = home.file("notes.md", "# Notes\n");
+  const app = await launch(home, { program, args: [doc] });
+  await until(async () => (await bar(app)).shown, 60000, "the bar");
+  assert.equal((await bar(app)).button, "Restart and update");
+
+  // withdrawn: a later check finds nothing newer, and nothing is left to offer
+  site.version = "1.5.0";
+  await app.run(`document.getElementById("w-update").click()`);
+  await until(async () => !(await bar(app)).shown, 60000, "the bar to go");
+  assert.equal((await app.call("lkInstallUpdate")).error, "no update is ready");
+  site.version = "1.6.0";
+  await app.run(`document.getElementById("w-update").click()`);
+  await until(async () => (await bar(app)).shown, 60000, "the bar again");
+
+  await app.press("e", Key.CONTROL);
+  await typeAtEnd(app, "\ntyped just before the update ✓");
+  const typed = await app.run(`const text = window.lk.editor.value();
+    document.getElementById("upd-go").click();
+    return text;`);
+  assert.match(typed, /typed just before the update ✓$/);
+  const oldPid = app.pid;
+  await until(() => !alive(oldPid), 40000, "the old program's end");
+  site.version = "1.5.0";
+  app.pid = await newProcessOf(program, oldPid);
+  app.driver = null;
+  await app.reattach();
+  await app.waitReady();
+  assert.deepEqual(await tabState(app), { name: "notes.md", dirty: true });
+  const loaded = await app.call("lkLoad", doc);
+  assert.equal(loaded.value.recovered, typed);
+  assert.equal(readFileSync(doc, "utf8"), "# Notes\n");
+});
+
 test("an installed copy in a path with a space and a quote installs the update and restarts with the same tabs", async (t) => {
   const site = await startSite();
   const home = homeFor(site, t);
@@ -222,15 +274,7 @@ test("an installed copy in a path with a space and a quote installs the update a
   // offer it 1.6.0 again.
   site.version = "1.5.0";
   const updates = join(home.env.XDG_DATA_HOME, "Folioquill", "updates");
-  const newPid = await until(() => {
-    for (const name of readdirSync("/proc")) {
-      if (!/^\d+$/.test(name) || Number(name) === oldPid) continue;
-      try {
-        if (readlinkSync(`/proc/${name}/exe`) === program) return Number(name);
-      } catch {}
-    }
-    return null;
-  }, 30000, "the new version's start");
+  const newPid = await newProcessOf(program, oldPid);
   await until(() => readFileSync(join(updates, "install.log"), "utf8").includes("update installed"), 20000, "the install log's last line");
   assert.ok(!existsSync(join(dirname(installDir), ".Folioquill.previous")));
   assert.ok(!existsSync(join(dirname(installDir), ".Folioquill.new")));

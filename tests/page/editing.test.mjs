@@ -61,6 +61,14 @@ test("recovered text opens dirty only when it differs from the disk", () => {
   assert.equal(recoveredPatch({ editable: false, content: "a", recovered: "b" }), null);
 });
 
+test("recovered text keeps the stamp of the file it was edited from", () => {
+  const info = { editable: true, content: "theirs", mod: "200.0:6", recovered: "mine" };
+  assert.deepEqual(recoveredPatch({ ...info, recoveredMod: "100.0:4" }), { editorText: "mine", dirty: true, mod: "100.0:4" });
+  // a record from before stamps were kept: the disk's stamp stands
+  assert.deepEqual(recoveredPatch(info), { editorText: "mine", dirty: true });
+  assert.deepEqual(recoveredPatch({ ...info, recoveredMod: "" }), { editorText: "mine", dirty: true });
+});
+
 test("Tab replaces the selection with two spaces", () => {
   assert.deepEqual(indentEdit("abcd", 1, 3), { value: "a  d", caret: 3 });
   assert.deepEqual(indentEdit("", 0, 0), { value: "  ", caret: 2 });

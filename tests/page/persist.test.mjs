@@ -80,3 +80,21 @@ test("nothing is written before the stored record is in", async (t) => {
   await persist.saveNow();
   assert.deepEqual(writes, []);
 });
+
+test("the record handed over as the program ends: only when there is something new to write", async (t) => {
+  t.after(() => delete globalThis.lkStateSet);
+  const p = page({ stored: { tabs: ["/d/a.md"] } });
+  p.store.activate(p.store.add({ path: "/d/a.md" }).id);
+  assert.equal(p.persist.snapshot(), null, "unchanged since the start");
+  // a change whose delayed save has not run yet
+  p.store.activate(p.store.add({ path: "/d/b.md" }).id);
+  p.persist.save();
+  const snap = JSON.parse(JSON.stringify(p.persist.snapshot()));
+  assert.deepEqual([snap.tabs, snap.active], [["/d/a.md", "/d/b.md"], 1]);
+  await settle();
+  // the host writes it: the delayed save does not run after
+  await new Promise((r) => setTimeout(r, 450));
+  assert.deepEqual(p.writes, []);
+  const early = createPersist(createSettings(), createTabStore());
+  assert.equal(early.snapshot(), null, "before the stored record is in");
+});

@@ -15,8 +15,9 @@ test("reports by whether the user asked", () => {
     { name: "no state", state: null, manual: true, want: { kind: "none" } },
     { name: "not checked", state: { ...base, checked: false }, manual: true, want: { kind: "none" } },
     { name: "newest, asked", state: base, manual: true,
-      want: { kind: "toast", text: "Folioquill 1.5.0 is the newest version.", error: false } },
-    { name: "newest, start-up", state: base, manual: false, want: { kind: "none" } },
+      want: { kind: "toast", text: "Folioquill 1.5.0 is the newest version.", error: false, hideBar: true } },
+    // a release withdrawn since the bar came up: the bar has nothing to offer
+    { name: "newest, start-up", state: base, manual: false, want: { kind: "none", hideBar: true } },
     { name: "error, asked", state: { ...base, error: "update feed answered 404 Not Found" }, manual: true,
       want: { kind: "toast", text: "Could not check for updates: update feed answered 404 Not Found", error: true } },
     { name: "error, start-up", state: { ...base, error: "x" }, manual: false, want: { kind: "none" } },

@@ -107,6 +107,10 @@ window.lk = {
   updateState(state) {
     update.updateState(state);
   },
+  // The host asks as the program ends, and waits for the answer.
+  leaving() {
+    return JSON.stringify({ ...editor.handOver(), state: persist.snapshot() });
+  },
   editor: editor.automation,
   find: find.automation,
   // the colouring library, for the benchmarks' reference runs

@@ -34,11 +34,15 @@ export function newFileContent(path) {
 }
 
 // The fields a freshly opened document takes from text recovered after a
-// crash; null when there is nothing to bring back.
+// crash; null when there is nothing to bring back. The text keeps the stamp
+// of the file it was edited from, so a change made since meets the same
+// conflict question as any save.
 export function recoveredPatch(info) {
   if (!info || typeof info.recovered !== "string" || !info.editable) return null;
   if (info.recovered === (info.content ?? "")) return null;
-  return { editorText: info.recovered, dirty: true };
+  const patch = { editorText: info.recovered, dirty: true };
+  if (typeof info.recoveredMod === "string" && info.recoveredMod !== "") patch.mod = info.recoveredMod;
+  return patch;
 }
 
 // Tab and Shift+Tab in the editor: two spaces replace the selection.

@@ -11,7 +11,8 @@ export const PRODUCT_PAGE = "https://" + UPDATE_HOST + "/folioquill/";
 // ctx: { manual, shown, autoUpdate, anyDirty, host }
 // Answers { kind: "none" | "toast" | "install" | "bar", ... } and, for a bar
 // that announces a version to a copy that is not installed, shown: the
-// version now announced.
+// version now announced. hideBar: nothing newer is there any more (the
+// release was withdrawn), so a bar still up offers nothing.
 export function updateDecision(state, ctx) {
   const host = ctx.host || UPDATE_HOST;
   if (!state || !state.checked) return { kind: "none" };
@@ -22,8 +23,8 @@ export function updateDecision(state, ctx) {
   }
   if (!state.available) {
     return ctx.manual
-      ? { kind: "toast", text: "Folioquill " + state.current + " is the newest version.", error: false }
-      : { kind: "none" };
+      ? { kind: "toast", text: "Folioquill " + state.current + " is the newest version.", error: false, hideBar: true }
+      : { kind: "none", hideBar: true };
   }
   const notes = state.notes || "";
   if (state.ready && state.installed) {

@@ -34,6 +34,14 @@ export function createPersist(settings, store) {
       save.cancel();
       if (settings.loaded) await write(current());
     },
+    // The record as it stands now, for the host to write as the program
+    // ends; null when there is nothing new to write, and before the stored
+    // one is in (it would be overwritten with the defaults).
+    snapshot() {
+      save.cancel();
+      if (!settings.loaded) return null;
+      return current() === stored ? null : settings.state;
+    },
     sendDirtyCount() {
       callQuietly("lkSetDirty", store.dirtyCount());
     },

@@ -135,14 +135,17 @@ export function installEditor({ store, settings, commands, views }) {
   for (const kind of EDITABLE_KINDS) views.register(kind, "edit", editorView);
   views.register("*", "edit", editorView);
 
-  // Unsaved text goes to the host 2 s after typing stops, and is forgotten
+  // Unsaved text goes to the host 2 s after typing stops (and at once as the
+  // program ends, through handOver), and is forgotten
   // once the document is clean again or closed without saving.
   function keeperFor(id) {
     let k = keepers.get(id);
     if (!k) {
       k = debounce(() => {
         const doc = store.get(id);
-        if (doc && doc.dirty && doc.editorText !== null) callQuietly("lkRecovery", doc.path, doc.editorText);
+        if (doc && doc.dirty && doc.editorText !== null) {
+          callQuietly("lkRecovery", doc.path, doc.editorText, doc.mod ?? "");
+        }
       }, KEEP_DELAY);
       keepers.set(id, k);
     }
@@ -152,7 +155,7 @@ export function installEditor({ store, settings, commands, views }) {
     const k = keepers.get(id);
     if (k) k.cancel();
     keepers.delete(id);
-    callQuietly("lkRecovery", path, null);
+    callQuietly("lkRecovery", path, null, "");
   }
   store.on("changed", ({ doc, keys }) => {
     if (keys.includes("editorText") || keys.includes("dirty")) {
@@ -163,7 +166,7 @@ export function installEditor({ store, settings, commands, views }) {
   store.on("opened", ({ doc }) => {
     const patch = recoveredPatch(doc);
     if (!patch) return;
-    store.update(doc.id, { ...patch, recovered: undefined });
+    store.update(doc.id, { ...patch, recovered: undefined, recoveredMod: undefined });
     toast("Recovered unsaved changes of " + doc.name);
   });
 
@@ -313,6 +316,7 @@ export function installEditor({ store, settings, commands, views }) {
     if (now.mode === "view") store.update(doc.id, { scroll: top }, { quiet: true });
     const patch = reloadPatch(now, info);
     delete patch.recovered;
+    delete patch.recoveredMod;
     if (!now.dirty) patch.editorText = now.mode === "edit" ? (patch.content ?? "") : null;
     store.update(doc.id, patch);
     if (now.mode === "view") {
@@ -393,5 +397,23 @@ export function installEditor({ store, settings, commands, views }) {
     select: (a, b = a) => activeBox()?.select(a, b),
     focused: () => !!activeBox()?.content.contains(document.activeElement),
   };
-  return { pollChanges, automation };
+  // What the host keeps as the program ends, taken at once: every dirty
+  // document's text as its editor has it now, with the stamp of the file it
+  // was edited from, and the clean documents, whose kept text is stale.
+  function handOver() {
+    const unsaved = [];
+    const saved = [];
+    for (const { id } of store.docs) {
+      flushText(id);
+      const doc = store.get(id);
+      if (!doc || !doc.editable) continue;
+      if (doc.dirty && typeof doc.editorText === "string") {
+        unsaved.push({ path: doc.path, text: doc.editorText, mod: doc.mod ?? "" });
+      } else {
+        saved.push(doc.path);
+      }
+    }
+    return { unsaved, saved };
+  }
+  return { pollChanges, automation, handOver };
 }

@@ -64,6 +64,11 @@ export function installUpdate({ settings, commands, store }, { saveStateNow }) {
       autoUpdate: settings.state.autoUpdate,
       anyDirty: store.dirtyCount() > 0,
     });
+    if (decision.hideBar) {
+      byId("updbar").classList.add("hidden");
+      barAction = null;
+      updShown = "";
+    }
     if (decision.kind === "toast") toast(decision.text, decision.error);
     else if (decision.kind === "install") install(decision.version);
     else if (decision.kind === "bar") {
