@@ -68,7 +68,7 @@ describe("bridge", () => {
     assert.equal(r.content, "a\uFFFD\uFFFDb\uFFFD\uFFFD\n");
   });
 
-  it("the Content-Security-Policy holds for the page's own file URL", async () => {
+  it("the Content-Security-Policy holds for the page's own origin, and nothing is read from file addresses", async () => {
     const control = pathToFileURL(home.file("control.js", "window.__csp.push('external file script');")).href;
     const r = await app.runAsync(
       `const hits = (window.__csp = []);
@@ -101,11 +101,19 @@ describe("bridge", () => {
        box.append(link);
        link.click();
 
-       // the control: a script file from disk is allowed, so hits are seen at all
+       // a script file from disk is refused as well
+       await new Promise((resolve) => {
+         const file = document.createElement("script");
+         file.src = arguments[0];
+         file.onload = resolve;
+         file.onerror = resolve;
+         box.append(file);
+       });
+       // the control: a script of the page's own is allowed, so a hit is seen at all
        await new Promise((resolve) => {
          const ok = document.createElement("script");
-         ok.src = arguments[0];
-         ok.onload = resolve;
+         ok.src = "vendor/highlight.js";
+         ok.onload = () => { hits.push("own script"); resolve(); };
          ok.onerror = resolve;
          box.append(ok);
        });
@@ -114,10 +122,11 @@ describe("bridge", () => {
        return { hits, violations };`,
       control,
     );
-    assert.deepEqual(r.hits, ["external file script"]);
-    assert.ok(r.violations.length >= 4, "violations reported: " + JSON.stringify(r.violations));
+    assert.deepEqual(r.hits, ["own script"]);
+    assert.ok(r.violations.filter((v) => /^script-src/.test(v)).length >= 5, "violations reported: " + JSON.stringify(r.violations));
+    assert.ok(r.violations.some((v) => /^img-src/.test(v)), "violations reported: " + JSON.stringify(r.violations));
     assert.ok(
-      r.violations.every((v) => /^script-src/.test(v)),
+      r.violations.every((v) => /^(script|img)-src/.test(v)),
       "violations reported: " + JSON.stringify(r.violations),
     );
   });
