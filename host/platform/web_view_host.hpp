@@ -51,9 +51,9 @@ struct SchemeAnswer {
     std::string type;  // the content type
     std::string body;
     // Instead of body: the rest of this open file from where it stands, length bytes.
-    std::shared_ptr<UniqueFd> file;
+    std::shared_ptr<UniqueFd> file{};
     int64_t length = 0;
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> headers{};
 };
 // Sends the answer; call it once, from any thread.
 using SchemeReply = std::function<void(SchemeAnswer)>;

@@ -2,7 +2,6 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
-
 import { Home, launch } from "./harness.mjs";
 import * as fixtures from "./fixtures.mjs";
 
