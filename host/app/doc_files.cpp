@@ -29,7 +29,10 @@ SchemeAnswer answerFor(const OpenedDocuments& opened, const std::string& path, c
     const auto size = static_cast<uint64_t>(st->st_size);
     SchemeAnswer a;
     a.type = std::string(contentTypeOf(path));
-    a.headers = {{"Accept-Ranges", "bytes"}, {"Access-Control-Allow-Origin", kPageOrigin}};
+    // the page's scripts may read what its elements may show, parts included
+    a.headers = {{"Accept-Ranges", "bytes"},
+                 {"Access-Control-Allow-Origin", kPageOrigin},
+                 {"Access-Control-Expose-Headers", "Content-Range"}};
     const RangeResult r = parseByteRange(range, size, kDocMaxPart);
     if (r.answer == RangeAnswer::unsatisfiable) {
         a.status = 416;
