@@ -87,7 +87,8 @@ describe("document panes", () => {
          return a && a.readyState >= 1 ? { src: a.src, controls: a.controls, duration: a.duration, error: a.error && a.error.code } : null; })()`,
       "the audio metadata loads",
     );
-    assert.match(audio.src, docAddress(files.wav));
+    // read through the door, played from a blob (the player takes no other address)
+    assert.match(audio.src, /^blob:folioquill:\/\/app\//);
     assert.equal(audio.controls, true);
     assert.equal(audio.error, null);
     assert.ok(Math.abs(audio.duration - 0.5) < 0.05, "duration " + audio.duration);
