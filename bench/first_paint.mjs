@@ -12,7 +12,7 @@
 // Markdown tab). ROUNDS (default 5) sets the rounds; FRAMES=1 keeps the grabbed
 // frames (quarter size) under build/bench/first_paint_frames for a look at
 // what the last change was; FOLIOQUILL_BIN picks the program, FOLIOQUILL_BEFORE
-// adds an earlier build to every kind.
+// adds an earlier build to every kind, PEERS=0 leaves the other programs out.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir, loadavg } from "node:os";
@@ -215,6 +215,11 @@ if (process.env.FOLIOQUILL_BEFORE) {
   for (const list of Object.values(kinds)) {
     const [label, argv, setup] = list[0];
     list.push([`${label} (before)`, [before, ...argv.slice(1)], setup]);
+  }
+}
+if (process.env.PEERS === "0") {
+  for (const list of Object.values(kinds)) {
+    for (let i = list.length - 1; i > 0; i--) if (!list[i][0].startsWith("folioquill")) list.splice(i, 1);
   }
 }
 const wanted = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(kinds);

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev googletest libarchive-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon
+  webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon bubblewrap xdg-dbus-proxy
   ripgrep poppler-utils libpoppler-glib-dev libjpeg62-turbo-dev qpdf
   desktop-file-utils shared-mime-info libglib2.0-bin
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng imagemagick exiv2 xclip

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <gtk/gtk.h>
@@ -13,10 +14,13 @@
 #include <tuple>
 #include <vector>
 
+#include "app/doc_files.hpp"
 #include "app/forwarded_requests.hpp"
+#include "app/page_scheme.hpp"
 #include "app/pdf_pages.hpp"
 #include "app/window_services.hpp"
 #include "common/trace.hpp"
+#include "core/doc_address.hpp"
 #include "core/helpers.hpp"
 #include "core/kinds.hpp"
 #include "core/paths.hpp"
@@ -24,6 +28,7 @@
 #include "platform/main_window.hpp"
 #include "platform/message_box.hpp"
 #include "platform/render_policy.hpp"
+#include "platform/web_sandbox.hpp"
 #include "platform/web_view_host.hpp"
 #include "registration/registration.hpp"
 #include "shell/app.hpp"
@@ -140,6 +145,12 @@ int main(int argc, char** argv) {
     // Without a key the PDF view falls back to the engine's own viewer.
     const auto pdfKey = newPdfKey();
     if (pdfKey) app.pdfBase = pdfPageBase(*pdfKey);
+    // The same key opens the door to documents; with it the web process needs
+    // no file of the user's and runs sandboxed, when the machine allows that
+    // (found out beside the start).
+    if (pdfKey) app.docBase = docBase(*pdfKey);
+    std::future<WebSandboxCheck> sandboxCheck;
+    if (pdfKey) sandboxCheck = std::async(std::launch::async, checkWebSandbox);
     // The documents to show start loading now, beside the window's start; each
     // goes with the page's document when it is in before that begins.
     static WebViewHost* pageView = nullptr;
@@ -201,7 +212,7 @@ int main(int argc, char** argv) {
         },
         [](const std::string& path) { return modOf(path); }, PdfFirstPages::Priority::Idle);
     options.dataDir = app.folders.dataDir;
-    options.pageURL = fileURL(app.folders.uiDir + "/index.html");
+    options.pageURL = pdfKey ? pageAddress() : fileURL(app.folders.uiDir + "/index.html");
     options.automation = automationRequested();
     options.accelerated = useAcceleratedCompositing(render);
     // Tests print to a file; only an automated session may redirect printing.
@@ -209,7 +220,12 @@ int main(int argc, char** argv) {
         options.printPdfPath = pdf;
     }
     options.iconPng = windowIconPng();
-    options.schemes = {kPdfScheme};
+    options.schemes = {kPdfScheme, kDocScheme, kPageScheme};
+    if (sandboxCheck.valid()) {
+        const WebSandboxCheck sandbox = sandboxCheck.get();
+        options.sandbox = sandbox.usable;
+        if (!sandbox.usable) g_message("the page's web process runs without a sandbox: %s", sandbox.why.c_str());
+    }
     auto host = WebViewHost::create(options);
     if (!host) fatal(host.error());
     traceMark("web view created");
@@ -237,7 +253,11 @@ int main(int argc, char** argv) {
         });
     };
     if (auto st = view.bind(functions.names(), carry); !st) fatal(st.error());
-    if (pdfKey) servePdfPages(view, pool, app.pdfs, *pdfKey, &firstPages);
+    servePageFiles(view);
+    if (pdfKey) {
+        servePdfPages(view, pool, app.pdfs, *pdfKey, app.opened, &firstPages);
+        serveDocuments(view, pool, app.opened, *pdfKey);
+    }
     // The start's questions go with the page's document; the main loop that
     // answers calls runs only after this, so the answers are the same.
     if (const std::string script = startQuestionsScript(app, pageState); !script.empty()) view.addStartScript(script);

@@ -18,16 +18,21 @@ int pdfPageStatus(const std::string& error) {
 }
 
 void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key,
-                   PdfFirstPages* firstPages) {
-    view.serveScheme(kPdfScheme, [&pool, &cache, key, firstPages](const std::string& uri, SchemeReply reply) {
-        auto request = parsePdfPageRequest(uri, key);
+                   const OpenedDocuments& opened, PdfFirstPages* firstPages) {
+    view.serveScheme(kPdfScheme, [&pool, &cache, &opened, key, firstPages](const SchemeRequest& asked,
+                                                                            SchemeReply reply) {
+        auto request = parsePdfPageRequest(asked.uri, key);
         if (!request) {
             reply({pdfPageStatus(request.error()), "text/plain; charset=utf-8", request.error()});
             return;
         }
-        pool.post([&cache, firstPages, request = std::move(*request), reply = std::move(reply)](bool run) {
+        pool.post([&cache, &opened, firstPages, request = std::move(*request), reply = std::move(reply)](bool run) {
             if (!run) {
                 reply({503, "text/plain; charset=utf-8", "closing"});
+                return;
+            }
+            if (!opened.readable(request.path)) {
+                reply({403, "text/plain; charset=utf-8", kPdfForbidden});
                 return;
             }
             if (firstPages && request.index == 0) {

@@ -1,6 +1,7 @@
 // Serves the pictures of PDF pages to the page over the folioquill-pdf scheme
 // (addresses: pdf/page_request.hpp), drawn on the worker pool so the window
-// keeps painting. Read only: it opens nothing but files that are PDFs.
+// keeps painting. Read only: it opens nothing but PDFs the user opened (or
+// that lie in their trees, as opened allows).
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "pdf/pdf_cache.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/bridge.hpp"
+#include "shell/opened_documents.hpp"
 #include "shell/pdf_first_page.hpp"
 
 namespace fq {
@@ -18,6 +20,6 @@ int pdfPageStatus(const std::string& error);
 // firstPages, when given, answers the first request for a first page drawn
 // ahead (if its width serves the request).
 void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key,
-                   PdfFirstPages* firstPages = nullptr);
+                   const OpenedDocuments& opened, PdfFirstPages* firstPages = nullptr);
 
 }  // namespace fq

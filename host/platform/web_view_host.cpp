@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -52,6 +53,7 @@ struct WebViewHost::Impl {
     GtkWidget* notice = nullptr;
     std::function<void()> noticeClose;
     std::map<std::string, SchemeHandler> schemes;
+    std::vector<std::string> navigableSchemes;
     int drawsTraced = 0;
     // The first document's start scripts, removed once it has loaded.
     std::vector<GOwned<WebKitUserScript, webkit_user_script_unref>> startScripts;
@@ -63,18 +65,29 @@ struct WebViewHost::Impl {
     }
 
     static void finishScheme(WebKitURISchemeRequest* request, SchemeAnswer answer) {
-        auto* body = new std::string(std::move(answer.body));
-        const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
-            body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
-        const auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-        const auto response = GRef<WebKitURISchemeResponse>::adopt(
-            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+        GRef<GInputStream> stream;
+        gint64 length = 0;
+        if (answer.file && *answer.file) {
+            // the engine reads it off the window's thread
+            stream = GRef<GInputStream>::adopt(g_unix_input_stream_new(answer.file->release(), TRUE));
+            length = answer.length;
+        } else {
+            auto* body = new std::string(std::move(answer.body));
+            const GOwned<GBytes, g_bytes_unref> bytes(g_bytes_new_with_free_func(
+                body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+            stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+            length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+        }
+        const auto response = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
         webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
         webkit_uri_scheme_response_set_content_type(response.get(), answer.type.c_str());
         // Every address is drawn for one view at one size: the engine's memory
         // cache would only hold decoded pages that left the view.
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Cache-Control", "no-store");
+        for (const auto& [name, value] : answer.headers) {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
         webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
         webkit_uri_scheme_request_finish_with_response(request, response.get());
     }
@@ -92,9 +105,14 @@ struct WebViewHost::Impl {
             finishScheme(request, {405, "text/plain", "only GET"});
             return;
         }
+        SchemeRequest asked;
+        asked.uri = webkit_uri_scheme_request_get_uri(request);
+        if (SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request)) {
+            if (const char* range = soup_message_headers_get_one(in, "Range")) asked.range = range;
+        }
         auto held = GRef<WebKitURISchemeRequest>::share(request);
         auto* shared = new GRef<WebKitURISchemeRequest>(std::move(held));
-        found->second(webkit_uri_scheme_request_get_uri(request), [shared](SchemeAnswer answer) {
+        found->second(asked, [shared](SchemeAnswer answer) {
             // WebKit takes the answer on the window's thread only.
             dispatch([shared, answer = std::move(answer)]() mutable {
                 std::unique_ptr<GRef<WebKitURISchemeRequest>> own(shared);
@@ -197,16 +215,26 @@ struct WebViewHost::Impl {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const std::string uri = webkit_uri_request_get_uri(request);
-        // Frames inside the page show local files, previews and media; nothing
+        // Frames inside the page show documents, previews and media; nothing
         // is ever fetched from the network by navigation.
-        const bool local = uri.rfind("file:", 0) == 0 || uri.rfind("about:", 0) == 0 ||
-                           uri.rfind("data:", 0) == 0 || uri.rfind("blob:", 0) == 0;
-        if (!local) {
+        if (!impl->mayNavigateTo(uri)) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
-        (void)impl;
         return FALSE;
+    }
+
+    bool mayNavigateTo(const std::string& uri) const {
+        const auto colon = uri.find(':');
+        if (colon == std::string::npos) return false;
+        const std::string scheme = uri.substr(0, colon);
+        if (scheme == "about" || scheme == "data" || scheme == "blob") return true;
+        // file: only while the page itself is a file (no door for documents)
+        if (scheme == "file") return pageURL.rfind("file:", 0) == 0;
+        for (const auto& s : navigableSchemes) {
+            if (s == scheme) return true;
+        }
+        return false;
     }
 
     // The main frame may show nothing but the page. Frame and main-frame
@@ -314,6 +342,7 @@ int primaryMonitorScale() {
 Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions& options) {
     auto impl = std::make_unique<Impl>();
     impl->pageURL = options.pageURL;
+    impl->navigableSchemes = options.schemes;
 
     const auto data = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", options.dataDir.c_str(), "base-cache-directory", (options.dataDir + "/cache").c_str(),
@@ -341,10 +370,18 @@ Expected<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewOptions&
     }
 
     // The engine learns of schemes only before its first web process starts.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context.get());
     for (const auto& scheme : options.schemes) {
         webkit_web_context_register_uri_scheme(impl->context.get(), scheme.c_str(), Impl::onSchemeRequest, impl.get(),
                                                nullptr);
+        // as trusted as the file: addresses they stand for (a secure context for the page's APIs)
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
+    // Before the first web process too; the engine reads the page and the
+    // documents only through the schemes above, so nothing of the user's
+    // files needs to be in its view.
+    if (options.sandbox) webkit_web_context_set_sandbox_enabled(impl->context.get(), TRUE);
 
     impl->content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const auto settings = GRef<WebKitSettings>::adopt(webkit_settings_new());

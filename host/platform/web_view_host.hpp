@@ -14,6 +14,7 @@
 #include <gtk/gtk.h>
 
 #include "common/expected.hpp"
+#include "common/unique_fd.hpp"
 
 namespace fq {
 
@@ -28,7 +29,11 @@ struct WebViewOptions {
     std::string printPdfPath;  // print requests go to this PDF file, without the dialog
     std::string_view iconPng;
     // Schemes that serveScheme answers later: known to the engine from the start.
+    // The page's and frames' documents may come from them (and from file:
+    // only when the page itself is a file).
     std::vector<std::string> schemes;
+    // Runs the web process in the engine's sandbox (see web_sandbox.hpp).
+    bool sandbox = false;
 };
 
 // Sends the answer of one page call: ok with the answer's JSON text, or not
@@ -37,16 +42,25 @@ using AnswerFn = std::function<void(bool ok, std::string text)>;
 // Takes one call's message; false when the message is dropped unanswered.
 using CallHandler = std::function<bool(std::string_view message, AnswerFn answer)>;
 
+// One request to a scheme the window serves (GET only).
+struct SchemeRequest {
+    std::string uri;
+    std::string range;  // the Range header, "" without one
+};
 // One answer to an address of a scheme the window serves.
 struct SchemeAnswer {
     int status = 200;
     std::string type;  // the content type
     std::string body;
+    // Instead of body: the rest of this open file from where it stands, length bytes.
+    std::shared_ptr<UniqueFd> file{};
+    int64_t length = 0;
+    std::vector<std::pair<std::string, std::string>> headers{};
 };
 // Sends the answer; call it once, from any thread.
 using SchemeReply = std::function<void(SchemeAnswer)>;
-// Takes one request's address (GET only) and answers it, now or later.
-using SchemeHandler = std::function<void(const std::string& uri, SchemeReply reply)>;
+// Takes one request and answers it, now or later.
+using SchemeHandler = std::function<void(const SchemeRequest& request, SchemeReply reply)>;
 
 class WebViewHost {
 public:

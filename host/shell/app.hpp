@@ -16,6 +16,7 @@
 #include "pdf/pdf_cache.hpp"
 #include "shell/app_folders.hpp"
 #include "shell/dialog_rules.hpp"
+#include "shell/opened_documents.hpp"
 
 namespace fq {
 
@@ -102,6 +103,8 @@ struct App {
     LoadAhead* loadAhead = nullptr;  // the command line's documents, loading since the start
     PdfCache pdfs;             // PDFs open for the PDF view
     std::string pdfBase;       // the start of page-picture addresses; empty without a window
+    std::string docBase;       // the start of document addresses; empty: file URLs
+    OpenedDocuments opened;    // what the document door serves
 };
 
 }  // namespace fq

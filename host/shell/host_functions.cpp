@@ -3,6 +3,7 @@
 #include "registration/default_apps.hpp"
 #include "shell/registration_functions.hpp"
 #include "shell/dialog_functions.hpp"
+#include "shell/doc_door.hpp"
 #include "shell/document_functions.hpp"
 #include "shell/load_ahead.hpp"
 #include "core/paths.hpp"
@@ -40,11 +41,20 @@ HostFunctions makeHostFunctions(App& app) {
         return loadForPage(app, path);
     });
     f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
-    f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) { return lkRender(md, path, app.renderer); });
-    f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) {
-        return lkSave(app.folders.backupsDir(), path, content, mod, force);
+    f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) -> Expected<Json> {
+        auto html = TRY(lkRender(md, path, app.renderer));
+        return Json(htmlThroughDoor(app, html.get<std::string>()));
     });
-    f.addLong<Text, bool>("lkList", [](Text path, bool all) { return lkList(path, all); });
+    f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) -> Expected<Json> {
+        auto saved = TRY(lkSave(app.folders.backupsDir(), path, content, mod, force));
+        if (saved.contains("file")) openThroughDoor(app, saved["file"]);
+        return saved;
+    });
+    f.addLong<Text, bool>("lkList", [&app](Text path, bool all) -> Expected<Json> {
+        auto listing = TRY(lkList(path, all));
+        listThroughDoor(app, listing);
+        return listing;
+    });
     f.addLong<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
     f.add<>("lkStateGet", [&app]() -> Expected<Json> { return lkStateGet(app.folders.cfgDir); });
     f.add<Json>("lkStateSet", [&app](Json state) { return lkStateSet(app.folders.cfgDir, state); });

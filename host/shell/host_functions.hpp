@@ -19,7 +19,9 @@
 // writes must happen in the order the page made them. Answers still reach
 // the page in call order (Bridge). The start's own questions and the loads of
 // the command line's documents usually reach the page with its document
-// instead (shell/start_answers.hpp).
+// instead (shell/start_answers.hpp). The file addresses in the answers of
+// lkLoad, lkSave, lkList and lkRender are document addresses, and what they
+// name becomes readable through the document door (shell/doc_door.hpp).
 #pragma once
 
 #include "shell/app.hpp"

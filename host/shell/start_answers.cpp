@@ -1,5 +1,6 @@
 #include "shell/start_answers.hpp"
 
+#include "shell/doc_door.hpp"
 #include "shell/document_functions.hpp"
 #include "shell/pdf_functions.hpp"
 #include "shell/registration_functions.hpp"
@@ -39,6 +40,7 @@ std::string keepScript(std::initializer_list<Kept> answers) {
 
 Expected<Json> loadForPage(App& app, const std::string& path) {
     Expected<Json> answer = lkLoad(path, app.renderer, app.folders.recoveryDir());
+    if (answer) openThroughDoor(app, *answer);
     // A PDF's page sizes come with it: its view asks for the first page's
     // picture as it is made, not a round trip and a frame later.
     if (answer && !app.pdfBase.empty() && answer->value("kind", "") == "pdf") {

@@ -15,7 +15,8 @@ describe("bridge", () => {
     home = new Home();
     home.file("a.md", "# A\n");
     app = await launch(home, { args: [home.docs + "/a.md"] });
-    pageURL = pathToFileURL(home.uiDir + "/index.html").href;
+    // the page is read from the program, not from the files it writes out
+    pageURL = "folioquill://app/index.html";
     // the start sequence's own save, so that later writes stand out
     await home.waitState((s) => Array.isArray(s.tabs) && s.tabs.length === 1);
   });
@@ -68,7 +69,7 @@ describe("bridge", () => {
     assert.equal(r.content, "a\uFFFD\uFFFDb\uFFFD\uFFFD\n");
   });
 
-  it("the Content-Security-Policy holds for the page's own file URL", async () => {
+  it("the Content-Security-Policy holds for the page's own origin, and nothing is read from file addresses", async () => {
     const control = pathToFileURL(home.file("control.js", "window.__csp.push('external file script');")).href;
     const r = await app.runAsync(
       `const hits = (window.__csp = []);
@@ -101,11 +102,19 @@ describe("bridge", () => {
        box.append(link);
        link.click();
 
-       // the control: a script file from disk is allowed, so hits are seen at all
+       // a script file from disk is refused as well
+       await new Promise((resolve) => {
+         const file = document.createElement("script");
+         file.src = arguments[0];
+         file.onload = resolve;
+         file.onerror = resolve;
+         box.append(file);
+       });
+       // the control: a script of the page's own is allowed, so a hit is seen at all
        await new Promise((resolve) => {
          const ok = document.createElement("script");
-         ok.src = arguments[0];
-         ok.onload = resolve;
+         ok.src = "vendor/highlight.js";
+         ok.onload = () => { hits.push("own script"); resolve(); };
          ok.onerror = resolve;
          box.append(ok);
        });
@@ -114,8 +123,8 @@ describe("bridge", () => {
        return { hits, violations };`,
       control,
     );
-    assert.deepEqual(r.hits, ["external file script"]);
-    assert.ok(r.violations.length >= 4, "violations reported: " + JSON.stringify(r.violations));
+    assert.deepEqual(r.hits, ["own script"]);
+    assert.ok(r.violations.length >= 5, "violations reported: " + JSON.stringify(r.violations));
     assert.ok(
       r.violations.every((v) => /^script-src/.test(v)),
       "violations reported: " + JSON.stringify(r.violations),
@@ -196,7 +205,8 @@ describe("bridge", () => {
         `const f = document.createElement("iframe");
          f.id = "probe-frame";
          await new Promise((resolve) => { f.onload = resolve; f.src = arguments[0]; document.body.append(f); });`,
-        pathToFileURL(probe).href,
+        // a document of the user's, at the address the page shows it at
+        (await app.call("lkLoad", probe)).value.url,
       );
       const frame = await app.driver.findElement({ css: "#probe-frame" });
       await app.driver.switchTo().frame(frame);
@@ -232,6 +242,7 @@ describe("bridge", () => {
     ["file URL", `location.href = arguments[0];`],
     ["location.assign", `location.assign(arguments[0]);`],
     ["location.replace", `location.replace(arguments[0]);`],
+    ["document address", `location.href = arguments[0];`],
     ["data URL", `location.href = "data:text/html," + encodeURIComponent(arguments[1]);`],
     ["web URL", `location.href = "http://127.0.0.1:9/";`],
     ["window.open", `window.__opened = String(window.open(arguments[0]));`],
@@ -244,13 +255,15 @@ describe("bridge", () => {
   // Runs each attempt and answers, per attempt, whether the page document survived it.
   async function tryToLeave(which = attempts) {
     const titleBefore = app.windowTitle();
-    const other = pathToFileURL(home.file("other.html", `<!doctype html><title>other</title>${leak}`)).href;
+    const otherPath = home.file("other.html", `<!doctype html><title>other</title>${leak}`);
+    const other = pathToFileURL(otherPath).href;
+    const otherDoc = (await app.call("lkLoad", otherPath)).value.url;
     const kept = {};
     let marker = 100;
     for (const [label, script] of which) {
       marker += 1;
       await app.run(`window.__marker = arguments[0];`, marker);
-      const writes = await watchState(() => app.run(script, other, leak));
+      const writes = await watchState(() => app.run(script, label.startsWith("document address") ? otherDoc : other, leak));
       await app.waitReady();
       const r = await app.runAsync(
         `return { href: location.href, info: (await lkInfo()).version, tabs: document.querySelectorAll("#tabbar .tab").length, marker: window.__marker };`,
@@ -272,9 +285,9 @@ describe("bridge", () => {
   });
 
   it(
-    "a refused navigation to a file URL leaves the page document as it was",
+    "a refused navigation to a file URL or a document address leaves the page document as it was",
     async () => {
-      const fileURLs = attempts.slice(0, 3);
+      const fileURLs = attempts.slice(0, 4);
       const kept = await tryToLeave(fileURLs);
       assert.deepEqual(kept, Object.fromEntries(fileURLs.map(([label]) => [label, true])));
     },

@@ -122,7 +122,7 @@ describe("first paint", () => {
     await until(`(() => { const img = document.querySelector(".pane.active .imginner img");
       return !!img && img.complete && img.naturalWidth === 4000; })()`, "the full picture");
     sources = await app.run("return window.__sources");
-    assert.match(sources[sources.length - 1], /^file:\/\/.*large\.jpg$/);
+    assert.match(sources[sources.length - 1], /^folioquill-doc:\/\/.*large\.jpg$/);
     assert.equal(await app.run(`return document.querySelector(".pane.active .imgbar .lang:last-of-type").textContent`), "100%");
   });
 
@@ -139,8 +139,8 @@ describe("first paint", () => {
     await until(`(() => { const img = document.querySelector(".pane.active .imginner img");
       return !!img && img.complete && img.naturalWidth === 400; })()`, "the small picture");
     const sources = await app.run("return window.__sources");
-    assert.ok(sources.length >= 1 && sources.every((s) => s.startsWith("file://")), JSON.stringify(sources));
-    assert.match((await currentThumb()).src, /^file:\/\//);
+    assert.ok(sources.length >= 1 && sources.every((s) => s.startsWith("folioquill-doc://")), JSON.stringify(sources));
+    assert.match((await currentThumb()).src, /^folioquill-doc:\/\//);
   });
 
   it("answers the stand-in's errors as text", async () => {

@@ -5,6 +5,9 @@ import { pathToFileURL } from "node:url";
 import { Home, launch } from "./harness.mjs";
 import * as fixtures from "./fixtures.mjs";
 
+// The address a document is read at: through the host's door, never a file URL.
+const docAddress = (path) => new RegExp("^folioquill-doc://[0-9a-f]{32}" + pathToFileURL(path).pathname.replace(/[.*+?^${}()|[\]\\]/g, "\\$&") + "$");
+
 describe("document panes", () => {
   let home;
   let app;
@@ -44,7 +47,8 @@ describe("document panes", () => {
          return i && i.complete && i.naturalWidth ? [i.src, i.naturalWidth, i.naturalHeight] : null; })()`,
       "the picture loads",
     );
-    assert.deepEqual(img, [pathToFileURL(files.png).href, 30, 20]);
+    assert.match(img[0], docAddress(files.png));
+    assert.deepEqual(img.slice(1), [30, 20]);
   });
 
   it("font: the specimen in a face of its own, loaded from the file", async () => {
@@ -83,7 +87,8 @@ describe("document panes", () => {
          return a && a.readyState >= 1 ? { src: a.src, controls: a.controls, duration: a.duration, error: a.error && a.error.code } : null; })()`,
       "the audio metadata loads",
     );
-    assert.equal(audio.src, pathToFileURL(files.wav).href);
+    // read through the door, played from a blob (the player takes no other address)
+    assert.match(audio.src, /^blob:folioquill:\/\/app\//);
     assert.equal(audio.controls, true);
     assert.equal(audio.error, null);
     assert.ok(Math.abs(audio.duration - 0.5) < 0.05, "duration " + audio.duration);
@@ -124,7 +129,7 @@ describe("document panes", () => {
     assert.equal(view.coloured, true);
     assert.equal(view.browserButton, true);
     assert.equal(view.sandbox, "allow-same-origin");
-    assert.equal(view.src, pathToFileURL(files.html).href);
+    assert.match(view.src, docAddress(files.html));
 
     const frame = await app.driver.findElement({ css: pane + " .fmt iframe.frame" });
     await app.driver.switchTo().frame(frame);

@@ -86,17 +86,37 @@ function docxView(doc, body) {
   return { destroy() {}, docEl: () => pre };
 }
 
+// The engine's media player reads web and blob addresses only, not the
+// host's document door: the file comes through the door and plays from a blob.
 function mediaView(doc, body) {
   const wrap = h("div", "mediawrap");
   const media = document.createElement(doc.kind === "video" ? "video" : "audio");
   media.controls = true;
   media.preload = "metadata";
-  media.src = doc.url;
+  let blobURL = null;
+  let gone = false;
+  if (/^folioquill-doc:/.test(doc.url)) {
+    fetch(doc.url)
+      .then((r) => (r.ok ? r.blob() : Promise.reject(new Error(String(r.status)))))
+      .then((blob) => {
+        if (gone) return;
+        blobURL = URL.createObjectURL(blob);
+        media.src = blobURL;
+      })
+      .catch(() => {
+        // the element shows its own error for the address
+        if (!gone) media.src = doc.url;
+      });
+  } else {
+    media.src = doc.url;
+  }
   wrap.append(media);
   body.append(wrap);
   return {
     destroy() {
+      gone = true;
       media.pause();
+      if (blobURL) URL.revokeObjectURL(blobURL);
     },
   };
 }
