@@ -80,10 +80,11 @@ The whole interface is one page in a WebKitGTK view; Markdown rendering and
 text recognition run in helper programs of their own.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Libraries come from shlibdeps. The rest is what the program runs or reads:
-# English OCR data (the fallback language), the tools that rebuild the
-# desktop's caches after "Open with" changes, and the media plug-ins for
-# audio and video.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng")
+# English OCR data (the fallback language), the web process's sandbox (the
+# engine starts it through bwrap and its D-Bus proxy; without them documents
+# would open unconfined), the tools that rebuild the desktop's caches after
+# "Open with" changes, and the media plug-ins for audio and video.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, bubblewrap, xdg-dbus-proxy")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "desktop-file-utils, shared-mime-info, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 # Symbols only exist to split off when the build keeps them.
