@@ -8,12 +8,11 @@ import { base } from "../../core/paths.js";
 import { iconOf } from "../../core/icons.js";
 import { entryKind } from "../../core/catalogue.js";
 import { treeKey, revealChain, emptyListText, listedFolder } from "../../core/tree.js";
+import { createTreeModel, visibleRange, scrollToShow, treeKeyAction, typeAheadIndex } from "../../core/treemodel.js";
 import { createLatest } from "../../core/latest.js";
 
 export function installFolder({ store, settings, commands }) {
   const latest = createLatest();
-  // The tree shown: its root list and its folder nodes by treeKey.
-  let tree = { root: null, nodes: new Map() };
 
   function showFolderName() {
     const el = byId("folderName");
@@ -63,39 +62,112 @@ export function installFolder({ store, settings, commands }) {
     early = null;
   }
 
-  async function loadDir(t, dir, list) {
-    const isLatest = latest.begin(list);
+  // The tree is drawn as a window of fixed-height rows over the model's
+  // flat row list: a folder of 100,000 entries costs some 60 elements.
+  const ROW_H = 24;
+  const model = createTreeModel();
+  const box = byId("tree");
+  const list = h("div", "vtree");
+  list.setAttribute("role", "tree");
+  list.setAttribute("aria-label", "Folder");
+  box.replaceChildren(list);
+  const drawn = new Map(); // row index -> { row, el }
+  let focusIndex = 0;
+  let activeIndex = -1;
+  let drawQueued = false;
+  const pending = new Map(); // folder key -> its listing under way
+
+  function rowElement(r) {
+    if (!r.entry) {
+      const el = h("div", "empty", r.text);
+      el.setAttribute("role", "none");
+      return el;
+    }
+    const { entry } = r;
+    const el = h("div", entry.dir ? "row dir" : "row");
+    el.setAttribute("role", "treeitem");
+    el.setAttribute("aria-level", String(r.level + 1));
+    el.setAttribute("aria-setsize", String(r.size));
+    el.setAttribute("aria-posinset", String(r.pos));
+    el.dataset.path = entry.path;
+    const open = entry.dir && model.isOpen(entry.path);
+    if (entry.dir) el.setAttribute("aria-expanded", String(open));
+    const name = h("span", "nm", entry.name ?? base(entry.path));
+    name.title = entry.path;
+    el.append(h("span", "caret", entry.dir ? (open ? "\u25be" : "\u25b8") : ""), h("span", "ic", iconOf(entryKind(entry))), name);
+    return el;
+  }
+
+  function draw() {
+    drawQueued = false;
+    const rows = model.rows();
+    list.style.height = rows.length * ROW_H + "px";
+    const { first, last } = visibleRange(rows.length, ROW_H, box.scrollTop, box.clientHeight);
+    const hadFocus = list.contains(document.activeElement);
+    const want = new Set();
+    for (let i = first; i <= last; i++) want.add(i);
+    // the focused row stays in the document, so scrolling never drops the focus
+    if (focusIndex < rows.length) want.add(focusIndex);
+    for (const [i, d] of drawn) {
+      if (!want.has(i) || d.row !== rows[i]) {
+        d.el.remove();
+        drawn.delete(i);
+      }
+    }
+    for (const i of want) {
+      let d = drawn.get(i);
+      if (!d) {
+        d = { row: rows[i], el: rowElement(rows[i]) };
+        d.el.style.top = i * ROW_H + "px";
+        d.el.style.paddingLeft = 6 + rows[i].level * 14 + "px";
+        d.el.dataset.index = String(i);
+        drawn.set(i, d);
+        list.append(d.el);
+      }
+      if (rows[i].entry) {
+        d.el.tabIndex = i === focusIndex ? 0 : -1;
+        d.el.classList.toggle("active", i === activeIndex);
+        d.el.setAttribute("aria-selected", String(i === activeIndex));
+      }
+    }
+    // a row drawn anew in place of the focused one takes the focus over
+    const f = drawn.get(focusIndex);
+    if (hadFocus && f && document.activeElement !== f.el && f.row.entry) f.el.focus({ preventScroll: true });
+  }
+
+  function redraw() {
+    // rows changed: a row's index may now hold another row
+    const rows = model.rows();
+    if (focusIndex >= rows.length) focusIndex = Math.max(0, rows.length - 1);
+    draw();
+  }
+
+  box.addEventListener("scroll", () => {
+    if (drawQueued) return;
+    drawQueued = true;
+    requestAnimationFrame(draw);
+  });
+  new ResizeObserver(() => draw()).observe(box);
+
+  // A tree replaced by another folder takes no answers meant for the old one.
+  let generation = 0;
+  async function loadDir(folder, dir) {
+    const ask = latest.begin(folder === null ? "\n" : treeKey(folder));
+    const gen = generation;
+    const isLatest = () => ask() && gen === generation;
     let listing;
     try {
       listing = await listed(dir);
     } catch (e) {
-      if (isLatest()) list.replaceChildren(h("li", "empty", errText(e)));
+      if (isLatest()) {
+        model.setError(folder, errText(e));
+        redraw();
+      }
       return null;
     }
     if (!isLatest()) return null;
-    list.replaceChildren();
     const entries = listing && Array.isArray(listing.entries) ? listing.entries : [];
-    if (!entries.length) list.append(h("li", "empty", emptyListText(settings.state.allFiles)));
-    for (const entry of entries) {
-      if (!entry || typeof entry.path !== "string") continue;
-      const li = h("li");
-      const row = h("div", entry.dir ? "row dir" : "row");
-      row.dataset.path = entry.path;
-      const caret = h("span", "caret", entry.dir ? "\u25b8" : "");
-      const name = h("span", "nm", entry.name ?? base(entry.path));
-      name.title = entry.path;
-      row.append(caret, h("span", "ic", iconOf(entryKind(entry))), name);
-      li.append(row);
-      if (entry.dir) {
-        const sub = h("ul", "hidden");
-        li.append(sub);
-        t.nodes.set(treeKey(entry.path), { list: sub, loaded: false, caret, path: entry.path });
-        row.addEventListener("click", () => toggleDir(entry.path));
-      } else {
-        row.addEventListener("click", () => commands.run("open-path", entry.path));
-      }
-      list.append(li);
-    }
+    model.setEntries(folder, entries, emptyListText(settings.state.allFiles));
     markActiveRow();
     return listing;
   }
@@ -107,10 +179,13 @@ export function installFolder({ store, settings, commands }) {
       return;
     }
     const isLatest = latest.begin("folder");
-    const t = { root: h("ul"), nodes: new Map() };
-    tree = t;
-    byId("tree").replaceChildren(t.root);
-    const listing = await loadDir(t, dir, t.root);
+    model.reset();
+    generation++;
+    pending.clear();
+    focusIndex = 0;
+    box.scrollTop = 0;
+    redraw();
+    const listing = await loadDir(null, dir);
     if (!isLatest()) return;
     settings.set("folder", listedFolder(listing, dir));
     showFolderName();
@@ -118,32 +193,28 @@ export function installFolder({ store, settings, commands }) {
     if (doc) revealInTree(doc.path);
   }
 
+  // A folder is listed once; closing and opening it again shows the same entries.
   async function toggleDir(path, open) {
-    const t = tree;
-    const node = t.nodes.get(treeKey(path));
-    if (!node) return;
-    const opening = open === undefined ? node.list.classList.contains("hidden") : !!open;
-    if (opening && !node.loaded) {
-      node.loaded = true; // before the wait, so a second click does not list it twice
-      await loadDir(t, node.path, node.list);
+    const opening = open === undefined ? !model.isOpen(path) : !!open;
+    const key = treeKey(path);
+    if (opening && !model.isListed(path)) {
+      if (!pending.has(key)) {
+        const wait = loadDir(path, path).finally(() => pending.get(key) === wait && pending.delete(key));
+        pending.set(key, wait);
+      }
+      await pending.get(key);
     }
-    node.list.classList.toggle("hidden", !opening);
-    node.caret.textContent = opening ? "\u25be" : "\u25b8";
+    if (model.setOpen(path, opening)) redraw();
   }
 
   async function refreshDir(dir) {
     const folder = settings.state.folder;
     if (!folder) return;
-    const t = tree;
     if (treeKey(dir) === treeKey(folder)) {
-      if (t.root && t.root.isConnected) {
-        t.nodes.clear();
-        await loadDir(t, folder, t.root);
-      }
+      await loadDir(null, folder);
       return;
     }
-    const node = t.nodes.get(treeKey(dir));
-    if (node && node.loaded) await loadDir(t, node.path, node.list);
+    if (model.isListed(dir)) await loadDir(dir, dir);
   }
 
   async function revealInTree(path) {
@@ -155,15 +226,64 @@ export function installFolder({ store, settings, commands }) {
 
   function markActiveRow() {
     const doc = store.active();
-    const want = doc ? treeKey(doc.path) : null;
-    let activeRow = null;
-    for (const row of byId("tree").querySelectorAll(".row")) {
-      const on = want !== null && treeKey(row.dataset.path) === want;
-      row.classList.toggle("active", on);
-      if (on) activeRow = row;
+    activeIndex = doc ? model.indexOf(doc.path) : -1;
+    if (activeIndex >= 0) {
+      // the keyboard's place is kept while the tree has the focus
+      if (!list.contains(document.activeElement)) focusIndex = activeIndex;
+      box.scrollTop = scrollToShow(activeIndex, ROW_H, box.scrollTop, box.clientHeight);
     }
-    if (activeRow) activeRow.scrollIntoView({ block: "nearest", inline: "nearest" });
+    redraw();
   }
+
+  function focusRow(i) {
+    focusIndex = i;
+    box.scrollTop = scrollToShow(i, ROW_H, box.scrollTop, box.clientHeight);
+    draw();
+    const d = drawn.get(i);
+    if (d) d.el.focus({ preventScroll: true });
+  }
+
+  function activate(row) {
+    if (row.entry.dir) toggleDir(row.entry.path);
+    else commands.run("open-path", row.entry.path);
+  }
+
+  list.addEventListener("click", (e) => {
+    const el = e.target.closest(".row");
+    if (!el || !list.contains(el)) return;
+    const d = drawn.get(Number(el.dataset.index));
+    if (!d || !d.row.entry) return;
+    focusIndex = Number(el.dataset.index);
+    draw();
+    activate(d.row);
+  });
+
+  let typed = "";
+  let typedAt = 0;
+  list.addEventListener("keydown", (e) => {
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    const rows = model.rows();
+    const action = treeKeyAction(rows, focusIndex, e.key);
+    if (action) {
+      typed = "";
+      e.preventDefault();
+      e.stopPropagation();
+      if ("focus" in action) focusRow(action.focus);
+      else if (action.open) toggleDir(action.open, true);
+      else if (action.close) toggleDir(action.close, false);
+      else if (action.activate) activate(action.activate);
+      return;
+    }
+    if (e.key.length === 1 && e.key !== " ") {
+      const now = performance.now();
+      typed = now - typedAt < 700 ? typed + e.key : e.key;
+      typedAt = now;
+      const i = typeAheadIndex(rows, focusIndex, typed);
+      e.preventDefault();
+      e.stopPropagation();
+      if (i >= 0) focusRow(i);
+    }
+  });
 
   async function openFolderDialog() {
     let dir;
