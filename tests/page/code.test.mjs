@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { runInNewContext } from "node:vm";
 import { fileURLToPath } from "node:url";
 import {
-  detectLang, chooseLang, shownText, codeMode, displayName, barText, followTop, splitMarkup, textBlocks, DETECT_LANGS,
+  detectLang, examinesContent, langOf, shownText, codeMode, displayName, barText, followTop, splitMarkup, textBlocks, DETECT_LANGS,
   seamOf, joinHalves,
 } from "../../ui/src/core/code.js";
 import { fillCatalogue } from "../../ui/src/core/catalogue.js";
@@ -117,11 +117,17 @@ test("detection asks for relevance of at least 10 and one per 60 characters of t
 test("the language comes from the extension, and only .txt is examined", () => {
   fillCatalogue({ types: [{ ext: ".py", kind: "text", lang: "python" }, { ext: ".log", kind: "text" }, { ext: ".txt", kind: "text" }] });
   try {
-    assert.deepEqual(chooseLang("walk.PY", PROSE, hljs), { lang: "python", detected: false });
-    assert.deepEqual(chooseLang("notes.txt", PY.repeat(3), hljs), { lang: "python", detected: true });
-    assert.deepEqual(chooseLang("notes.txt", PROSE, hljs), { lang: "", detected: false });
-    assert.deepEqual(chooseLang("run.log", PY.repeat(3), hljs), { lang: "", detected: false });
-    assert.deepEqual(chooseLang("Makefile", PY.repeat(3), hljs), { lang: "", detected: false });
+    const cases = [
+      // name, its language from the extension, whether its content is examined
+      ["walk.PY", "python", false],
+      ["notes.txt", "", true],
+      ["NOTES.TXT", "", true],
+      ["run.log", "", false],
+      ["Makefile", "", false],
+    ];
+    for (const [name, lang, examined] of cases) assert.deepEqual([langOf(name), examinesContent(name)], [lang, examined], name);
+    assert.equal(detectLang(PY.repeat(3), hljs), "python");
+    assert.equal(detectLang(PROSE, hljs), "");
   } finally {
     fillCatalogue(null);
   }

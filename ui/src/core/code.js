@@ -19,34 +19,40 @@ const MODES = ["raw", "split", "pretty"];
 
 export const hasLibrary = (lib) => !!lib && typeof lib.highlight === "function";
 
-// A grammar for a text only when it clearly is code: prose scores a little,
-// code about 30 points per 1000 characters, so at least 10 and one per 60
-// characters of the sample are asked for.
+// The part of a text that detection looks at; "" when too short to tell.
+export function detectSample(text) {
+  const sample = String(text ?? "").slice(0, SAMPLE);
+  return sample.trim().length < 20 ? "" : sample;
+}
+
+// The grammar the library's automatic detection found, accepted only when
+// the text clearly is code: prose scores a little, code about 30 points per
+// 1000 characters, so at least 10 and one per 60 characters of the sample
+// are asked for.
+export function acceptDetection(result, sampleLength) {
+  if (!result || !result.language || result.language === "plaintext") return "";
+  const relevance = Number(result.relevance) || 0;
+  if (relevance < 10 || relevance < sampleLength / 60) return "";
+  return result.language;
+}
+
+// Detection as one call. It takes seconds on some ordinary texts (some
+// grammars take time growing with the square of the text), so the page runs
+// it only in a worker (colour.js); tests and benchmarks call it directly.
 export function detectLang(text, lib = globalThis.hljs) {
   if (!hasLibrary(lib) || typeof lib.highlightAuto !== "function") return "";
-  const sample = String(text ?? "").slice(0, SAMPLE);
-  if (sample.trim().length < 20) return "";
-  let r;
+  const sample = detectSample(text);
+  if (!sample) return "";
   try {
-    r = lib.highlightAuto(sample, DETECT_LANGS.slice());
+    return acceptDetection(lib.highlightAuto(sample, DETECT_LANGS.slice()), sample.length);
   } catch {
     return "";
   }
-  if (!r || !r.language || r.language === "plaintext") return "";
-  const relevance = Number(r.relevance) || 0;
-  if (relevance < 10 || relevance < sample.length / 60) return "";
-  return r.language;
 }
 
-// The language of a text document and whether it came from the content:
-// the extension's, else for ".txt" alone what detection finds.
-export function chooseLang(name, text, lib = globalThis.hljs) {
-  const lang = langOf(name);
-  if (lang) return { lang, detected: false };
-  if (extOfName(name) !== ".txt") return { lang: "", detected: false };
-  const found = detectLang(text, lib);
-  return { lang: found, detected: !!found };
-}
+// Whether a document's content is examined for a language: only ".txt"
+// files without one from their extension.
+export const examinesContent = (name) => !langOf(name) && extOfName(name) === ".txt";
 
 // What the right pane shows: JSON re-serialised with two spaces (pretty when
 // that differs from the text, white space around both aside); anything else,
