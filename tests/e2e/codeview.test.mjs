@@ -48,7 +48,7 @@ describe("code view", () => {
     assert.equal(s.lang, "JSON \u00b7 pretty-printed on the right");
     assert.equal(s.left, '{"name":"x","n":12345678901234567890,"list":[1,2]}');
     assert.equal(s.gutter, "1");
-    assert.equal(s.right, '{\n  "name": "x",\n  "n": 12345678901234567000,\n  "list": [\n    1,\n    2\n  ]\n}');
+    assert.equal(s.right, '{\n  "name": "x",\n  "n": 12345678901234567890,\n  "list": [\n    1,\n    2\n  ]\n}');
     assert.ok(s.spans > 3, "coloured");
     assert.match(s.status, /JSON/);
     await app.run(`document.querySelector("#tabbar .tab[title$='tidy.json']").click()`);

@@ -139,10 +139,27 @@ test("JSON is re-serialised with two spaces; pretty only when that differs", () 
     ["already two-space, white space around", '\n{\n  "a": 1\n}\n\n', '{\n  "a": 1\n}', false],
     ["four spaces", '{\n    "a": 1\n}', '{\n  "a": 1\n}', true],
     ["invalid", '{"a": 1,}', '{"a": 1,}', false],
-    ["beyond double precision", '{"n":12345678901234567890}', '{\n  "n": 12345678901234567000\n}', true],
+    ["a top-level number", " 1e400 ", "1e400", false],
+    ["empty containers stay on their line", '{"a":[],"b":{},"c":[{}]}', '{\n  "a": [],\n  "b": {},\n  "c": [\n    {}\n  ]\n}', true],
+    ["strings as written, quotes and brackets inside", '["a\\"b\\\\", "{,:}", "\\u00e9\\/"]', '[\n  "a\\"b\\\\",\n  "{,:}",\n  "\\u00e9\\/"\n]', true],
   ];
   for (const [what, text, want, pretty] of cases) assert.deepEqual(shownText("json", text), { text: want, pretty }, what);
   assert.deepEqual(shownText("python", '{"a":1}'), { text: '{"a":1}', pretty: false });
+});
+
+test("every number of a JSON text shows as written in the indented copy", () => {
+  for (const n of ["1e400", "-1e400", "12345678901234567890", "1.0", "0.1e-500", "-0", "1E+2", "0.30000000000000004"]) {
+    assert.equal(shownText("json", `{"n":${n},"list":[${n}]}`).text, `{\n  "n": ${n},\n  "list": [\n    ${n}\n  ]\n}`, n);
+  }
+});
+
+test("JSON whose numbers survive the trip is laid out as JSON.stringify lays it out", () => {
+  const value = { name: "x \"y\" z", list: [1, 2.5, -3, [], {}, [true, false, null]], nested: { deep: [{ a: { b: [1] } }] }, "": "" };
+  const compact = JSON.stringify(value);
+  const want = JSON.stringify(value, null, 2);
+  assert.equal(shownText("json", compact).text, want);
+  assert.equal(shownText("json", JSON.stringify(value, null, "\t")).text, want);
+  assert.equal(shownText("json", want.replace(/\n/g, "\r\n")).text, want);
 });
 
 test("the mode, the display name and the bar's text", () => {

@@ -54,19 +54,88 @@ export function detectLang(text, lib = globalThis.hljs) {
 // files without one from their extension.
 export const examinesContent = (name) => !langOf(name) && extOfName(name) === ".txt";
 
-// What the right pane shows: JSON re-serialised with two spaces (pretty when
+// What the right pane shows: JSON indented with two spaces (pretty when
 // that differs from the text, white space around both aside); anything else,
 // and JSON that does not parse, as it is.
 export function shownText(lang, text) {
   if (lang !== "json") return { text, pretty: false };
-  let out;
   try {
-    out = JSON.stringify(JSON.parse(text), null, 2);
+    JSON.parse(text);
   } catch {
     return { text, pretty: false };
   }
-  if (typeof out !== "string") return { text, pretty: false };
+  const out = indentJSON(text);
   return { text: out, pretty: out.trim() !== text.trim() };
+}
+
+// Valid JSON laid out as JSON.stringify(value, null, 2) lays it out, every
+// number and string kept as written: a parsed number may not survive the
+// trip (1e400 becomes null, 12345678901234567890 loses digits, 1.0 its
+// point). A serialiser that keeps number text (lossless-json) took ten
+// times as long as this on a megabyte, on the page's thread.
+// What each character is to the layout: 1 space, 2 opens, 3 closes, 4 comma, 5 colon, 6 quote.
+const ROLE = new Uint8Array(128);
+for (const [c, r] of [[" ", 1], ["\t", 1], ["\n", 1], ["\r", 1], ["{", 2], ["[", 2], ["}", 3], ["]", 3], [",", 4], [":", 5], ['"', 6]]) {
+  ROLE[c.charCodeAt(0)] = r;
+}
+export function indentJSON(text) {
+  const pads = ["\n"];
+  const pad = (n) => pads[n] || (pads[n] = "\n" + "  ".repeat(n));
+  const n = text.length;
+  const out = [];
+  let depth = 0;
+  let opened = false; // the last token opened an object or array
+  for (let i = 0; i < n; ) {
+    const c = text.charCodeAt(i);
+    const role = c < 128 ? ROLE[c] : 0;
+    if (role === 1) {
+      i++;
+      continue;
+    }
+    if (role === 3) {
+      depth--;
+      if (!opened) out.push(pad(depth));
+      out.push(c === 0x7d ? "}" : "]");
+      i++;
+      opened = false;
+      continue;
+    }
+    if (opened) out.push(pad(depth));
+    opened = false;
+    if (role === 4) {
+      out.push(",", pad(depth));
+      i++;
+    } else if (role === 5) {
+      out.push(": ");
+      i++;
+    } else if (role === 2) {
+      out.push(c === 0x7b ? "{" : "[");
+      i++;
+      depth++;
+      opened = true;
+    } else if (role === 6) {
+      // the closing quote is the first one after an even run of backslashes
+      let j = i;
+      for (;;) {
+        j = text.indexOf('"', j + 1);
+        let k = j - 1;
+        while (text.charCodeAt(k) === 0x5c) k--;
+        if ((j - 1 - k) % 2 === 0) break;
+      }
+      out.push(text.slice(i, j + 1));
+      i = j + 1;
+    } else {
+      let j = i + 1;
+      while (j < n) {
+        const d = text.charCodeAt(j);
+        if (d < 128 && ROLE[d] !== 0) break;
+        j++;
+      }
+      out.push(text.slice(i, j));
+      i = j;
+    }
+  }
+  return out.join("");
 }
 
 export function codeMode(state) {
