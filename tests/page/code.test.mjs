@@ -96,7 +96,8 @@ test("detection finds real programs and leaves prose, short texts and no library
 });
 
 test("detection asks for relevance of at least 10 and one per 60 characters of the sample", () => {
-  const lib = (relevance, language = "python") => ({ highlight() {}, highlightAuto: () => ({ language, relevance }) });
+  // every grammar scores 99 on the first lines; the full detection answers as given
+  const lib = (relevance, language = "python") => ({ highlight: () => ({ relevance: 99 }), highlightAuto: () => ({ language, relevance }) });
   const text = "x".repeat(1200); // needs 20
   assert.equal(detectLang(text, lib(19)), "");
   assert.equal(detectLang(text, lib(20)), "python");
@@ -104,14 +105,49 @@ test("detection asks for relevance of at least 10 and one per 60 characters of t
   assert.equal(detectLang("y".repeat(100), lib(10)), "python");
   assert.equal(detectLang(text, lib(99, "plaintext")), "");
   assert.equal(detectLang(text, lib(99, null)), "");
-  const throwing = { highlight() {}, highlightAuto() { throw new Error("boom"); } };
+  const throwing = { highlight: () => ({ relevance: 99 }), highlightAuto() { throw new Error("boom"); } };
   assert.equal(detectLang(text, throwing), "");
   // only the first 20,000 characters are looked at, over the 25 grammars in order
   let seen = null;
-  detectLang("z".repeat(50000), { highlight() {}, highlightAuto: (s, langs) => { seen = { n: s.length, langs }; return {}; } });
+  detectLang("z".repeat(50000), { highlight: () => ({ relevance: 99 }), highlightAuto: (s, langs) => { seen = { n: s.length, langs }; return {}; } });
   assert.deepEqual(seen, { n: 20000, langs: [...DETECT_LANGS] });
   assert.equal(DETECT_LANGS.length, 25);
   for (const name of DETECT_LANGS) assert.ok(hljs.getLanguage(name), "the library knows " + name);
+});
+
+test("the first lines decide which grammars the whole sample is tried with, and whether at all", () => {
+  const lines = "a line of the text\n".repeat(500); // 9,500 characters; the first lines end before 2,000
+  const cases = [
+    // what, relevance and illegality per grammar on the first lines, the grammars the full detection gets
+    ["grammars stopped by forbidden input are left out", { python: [40], go: [40, true], ruby: [5] }, ["python", "ruby"]],
+    ["no grammar scores as code on the first lines: no full detection", { python: [32], go: [3] }, null],
+    ["every grammar stopped", { python: [90, true] }, null],
+  ];
+  for (const [what, heads, want] of cases) {
+    let got = null;
+    let headLength = 0;
+    const lib = {
+      highlight: (s, { language, ignoreIllegals }) => {
+        assert.equal(ignoreIllegals, false);
+        headLength = s.length;
+        const [relevance, illegal] = heads[language] || [0, true];
+        return { relevance, illegal: !!illegal };
+      },
+      highlightAuto: (s, langs) => {
+        got = langs;
+        return { language: langs[0], relevance: 1000 };
+      },
+    };
+    const found = detectLang(lines, lib);
+    assert.deepEqual(got, want, what);
+    assert.equal(found, want ? want[0] : "", what);
+    assert.ok(headLength <= 2000 && (headLength + 1) % 19 === 0, "the first lines end at a line's end: " + headLength);
+  }
+  // a text of the prose that froze the window is settled on its first lines
+  const words = ("word ".repeat(12) + "\n").repeat(500);
+  let full = false;
+  assert.equal(detectLang(words, { ...hljs, highlight: hljs.highlight, highlightAuto: () => ((full = true), {}) }), "");
+  assert.equal(full, false);
 });
 
 test("the language comes from the extension, and only .txt is examined", () => {

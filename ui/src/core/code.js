@@ -19,6 +19,12 @@ const MODES = ["raw", "split", "pretty"];
 
 export const hasLibrary = (lib) => !!lib && typeof lib.highlight === "function";
 
+// How long detection may take before the text counts as no code, in ms.
+// Some grammars take seconds on ordinary prose, time growing with the
+// square of the text; real programs of 20,000 characters take a few hundred
+// ms on a busy machine.
+export const DETECT_BUDGET = 1500;
+
 // The part of a text that detection looks at; "" when too short to tell.
 export function detectSample(text) {
   const sample = String(text ?? "").slice(0, SAMPLE);
@@ -36,15 +42,42 @@ export function acceptDetection(result, sampleLength) {
   return result.language;
 }
 
-// Detection as one call. It takes seconds on some ordinary texts (some
-// grammars take time growing with the square of the text), so the page runs
-// it only in a worker (colour.js); tests and benchmarks call it directly.
+// The library's automatic detection over langs, for the sample's grammars
+// only: a grammar that meets input it forbids in the first lines stops
+// there on the whole sample too, and a sample whose first lines no grammar
+// scores on as code is not looked at further. Prose, the common .txt, then
+// costs a tenth of a full detection. Self-contained: the detection worker
+// runs its source.
+export function detectIn(lib, sample, langs) {
+  const cut = sample.length > 2000 ? sample.lastIndexOf("\n", 2000) : -1;
+  const head = cut > 0 ? sample.slice(0, cut) : sample.slice(0, 2000);
+  const left = [];
+  let best = 0;
+  for (const language of langs) {
+    let r;
+    try {
+      r = lib.highlight(head, { language, ignoreIllegals: false });
+    } catch {
+      continue;
+    }
+    if (!r || r.illegal) continue;
+    left.push(language);
+    best = Math.max(best, Number(r.relevance) || 0);
+  }
+  if (!left.length || best < Math.max(10, head.length / 60)) return { language: "", relevance: 0 };
+  const r = head.length === sample.length && left.length === 1 ? null : lib.highlightAuto(sample, left);
+  return r ? { language: r.language || "", relevance: Number(r.relevance) || 0 } : { language: left[0], relevance: best };
+}
+
+// Detection as one call, on the calling thread. It takes long on some
+// ordinary texts (some grammars take time growing with the square of the
+// text), so the page runs it only in a worker (colour.js).
 export function detectLang(text, lib = globalThis.hljs) {
   if (!hasLibrary(lib) || typeof lib.highlightAuto !== "function") return "";
   const sample = detectSample(text);
   if (!sample) return "";
   try {
-    return acceptDetection(lib.highlightAuto(sample, DETECT_LANGS.slice()), sample.length);
+    return acceptDetection(detectIn(lib, sample, DETECT_LANGS.slice()), sample.length);
   } catch {
     return "";
   }

@@ -6,7 +6,8 @@
 // two and the halves coloured at once, one per worker.
 import { callHost } from "../../ui/host.js";
 import {
-  hasLibrary, splitMarkup, BLOCK_LINES, HALVES_LIMIT, seamOf, joinHalves, DETECT_LANGS, detectSample, acceptDetection,
+  hasLibrary, splitMarkup, BLOCK_LINES, HALVES_LIMIT, seamOf, joinHalves, DETECT_LANGS, DETECT_BUDGET, detectSample,
+  acceptDetection, detectIn,
 } from "../../core/code.js";
 
 // Below this many characters colouring in the page takes a few tens of ms.
@@ -127,19 +128,26 @@ export function knowsGrammar(lang, lib = globalThis.hljs) {
 }
 
 // Detecting a language runs in a worker of its own, one text at a time, and
-// counts as "none" when it takes longer than its budget: the worker is then
-// ended (a grammar deep in a long match cannot be interrupted otherwise) and
-// a new one serves the next text. Ending it leaves the colouring workers be.
-export const DETECT_BUDGET = 1500;
+// counts as "none" when it takes longer than its budget (DETECT_BUDGET): the
+// worker is then ended (a grammar deep in a long match cannot be interrupted
+// otherwise) and a new one serves the next text. Ending it leaves the
+// colouring workers be.
 const KEPT_ANSWERS = 16;
 
-// Runs inside the detection worker, after the library.
-function detectMain() {
+// Runs inside the detection worker, after the library; detect is detectIn.
+// The grammars are built before the worker counts as ready (the first
+// detection took ten times the next), so the budget goes to the text.
+function detectMain(detect, langs) {
+  try {
+    detect(hljs, "let x = 1; // warm up\n".repeat(4), langs);
+  } catch {
+    // the text shows whether they work
+  }
   self.onmessage = (e) => {
-    const { id, sample, langs } = e.data || {};
+    const { id, sample } = e.data || {};
     let r = null;
     try {
-      r = hljs.highlightAuto(String(sample), langs);
+      r = detect(hljs, String(sample), langs);
     } catch {
       // no language
     }
@@ -155,7 +163,7 @@ const answers = new Map(); // sample -> language ("" for none), the latest few
 
 function startDetector() {
   if (!detectURL) {
-    detectURL = librarySource().then((lib) => scriptURL(lib, "(" + detectMain.toString() + ")();"));
+    detectURL = librarySource().then((lib) => scriptURL(lib, "(" + detectMain.toString() + ")(" + detectIn.toString() + ", " + JSON.stringify(DETECT_LANGS) + ");"));
     detectURL.catch(() => (detectURL = null));
   }
   const d = { worker: null, ready: null };
@@ -214,7 +222,7 @@ async function detectOne(sample, budget) {
       stopDetector(d);
       end("");
     };
-    d.worker.postMessage({ id, sample, langs: DETECT_LANGS.slice() });
+    d.worker.postMessage({ id, sample });
   });
 }
 
