@@ -3,7 +3,7 @@
 // scrolling, the colouring limit and large files coloured without blocking.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { Home, launch, sleep, until, Key, typeAtEnd } from "./harness.mjs";
+import { Home, launch, sleep, until, Key, EDITOR } from "./harness.mjs";
 
 
 // What the active pane shows.
@@ -95,17 +95,10 @@ describe("code view", () => {
       ["tags.txt", ("<a b=\"" + "word ".repeat(10) + "\n").repeat(400)],
     ];
     const paths = texts.map(([name, text]) => home.file(name, text));
-    const app = await launch(home);
-    const idleWorst = await app.runAsync(`
-      let last = performance.now(), worst = 0;
-      const end = last + 1500;
-      return await new Promise((res) => {
-        const f = (t) => { worst = Math.max(worst, t - last); last = t;
-          if (t > end) res(worst); else requestAnimationFrame(f); };
-        requestAnimationFrame(f);
-      });`);
-    const allowed = Math.max(100, 1.5 * idleWorst);
-    // the longest gap between frames while act runs and for 2.5 s after its pane stands (beyond the detection's budget)
+    // the same text where nothing is examined: what showing it costs this machine
+    const reference = home.file("words.log", words);
+    const app = await launch(home, { args: [home.file("warm.py", "print(1)\n")] });
+    // the longest gap between frames while act runs and for 3.5 s after its pane stands (beyond the detection's budget)
     const worstGap = (act, ...args) => app.runAsync(`
       const [path] = arguments;
       let last = performance.now(), worst = 0, on = true;
@@ -120,19 +113,25 @@ describe("code view", () => {
         };
         poll();
       });
-      await new Promise((res) => setTimeout(res, 2500));
+      await new Promise((res) => setTimeout(res, 3500));
       on = false;
       return { worst: Math.max(worst, performance.now() - last), plain: !!document.querySelector(".pane.active pre.plain") };`, ...args);
+    const ref = await worstGap(`window.lk.openPaths([path]);`, reference);
+    // a blocked window shows the whole detection as one gap (18 s and more);
+    // a busy machine stalls on its own while showing 30 KB (0.6 s at a load of 20)
+    const allowed = Math.max(100, 2 * ref.worst);
     for (const [i, [name]] of texts.entries()) {
       const r = await worstGap(`window.lk.openPaths([path]);`, paths[i]);
-      console.log(`${name}: worst frame gap ${r.worst.toFixed(0)} ms (idle worst ${idleWorst.toFixed(0)} ms)`);
+      console.log(`${name}: worst frame gap ${r.worst.toFixed(0)} ms (the same text as .log: ${ref.worst.toFixed(0)} ms)`);
       assert.ok(r.worst < allowed, `${name}: longest gap between frames ${r.worst.toFixed(0)} ms, allowed ${allowed.toFixed(0)} ms`);
       assert.equal(r.plain, true, name + " shows as plain text");
     }
-    // an edit makes a text detection has not seen yet
+    // an edit at the start makes a sample detection has not seen yet
     await app.run(`document.querySelector("#tabbar .tab[title$='/words.txt']").click()`);
     await app.press("e", Key.CONTROL);
-    await typeAtEnd(app, "more words");
+    await app.until(`window.lk.editor.value() !== null && !!document.querySelector(${JSON.stringify(EDITOR)})`, "the editor");
+    await app.run(`window.lk.editor.select(0)`);
+    await (await app.driver.findElement({ css: EDITOR })).sendKeys("start ");
     const r = await worstGap(`document.getElementById("btn-edit").click();`, paths[0]);
     console.log(`leaving edit mode: worst frame gap ${r.worst.toFixed(0)} ms`);
     assert.ok(r.worst < allowed, `leaving edit mode: longest gap between frames ${r.worst.toFixed(0)} ms, allowed ${allowed.toFixed(0)} ms`);

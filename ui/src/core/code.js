@@ -20,10 +20,10 @@ const MODES = ["raw", "split", "pretty"];
 export const hasLibrary = (lib) => !!lib && typeof lib.highlight === "function";
 
 // How long detection may take before the text counts as no code, in ms.
-// Some grammars take seconds on ordinary prose, time growing with the
-// square of the text; real programs of 20,000 characters take a few hundred
-// ms on a busy machine.
-export const DETECT_BUDGET = 1500;
+// Some grammars take minutes on ordinary prose, time growing with the square
+// of the text; a program of 8,000 characters took 2.7 s on a machine loaded
+// tenfold (a tenth of that when idle).
+export const DETECT_BUDGET = 3000;
 
 // The part of a text that detection looks at; "" when too short to tell.
 export function detectSample(text) {
