@@ -107,10 +107,10 @@ test("detection asks for relevance of at least 10 and one per 60 characters of t
   assert.equal(detectLang(text, lib(99, null)), "");
   const throwing = { highlight: () => ({ relevance: 99 }), highlightAuto() { throw new Error("boom"); } };
   assert.equal(detectLang(text, throwing), "");
-  // only the first 20,000 characters are looked at, over the 25 grammars in order
+  // only the first 20,000 characters are looked at, over the grammars in the list's order (all scoring alike: the first four)
   let seen = null;
   detectLang("z".repeat(50000), { highlight: () => ({ relevance: 99 }), highlightAuto: (s, langs) => { seen = { n: s.length, langs }; return {}; } });
-  assert.deepEqual(seen, { n: 20000, langs: [...DETECT_LANGS] });
+  assert.deepEqual(seen, { n: 20000, langs: DETECT_LANGS.slice(0, 4) });
   assert.equal(DETECT_LANGS.length, 25);
   for (const name of DETECT_LANGS) assert.ok(hljs.getLanguage(name), "the library knows " + name);
 });
@@ -119,7 +119,8 @@ test("the first lines decide which grammars the whole sample is tried with, and 
   const lines = "a line of the text\n".repeat(500); // 9,500 characters; the first lines end before 2,000
   const cases = [
     // what, relevance and illegality per grammar on the first lines, the grammars the full detection gets
-    ["grammars stopped by forbidden input are left out", { python: [40], go: [40, true], ruby: [5] }, ["python", "ruby"]],
+    ["grammars stopped by forbidden input are left out", { python: [40], go: [40, true], ruby: [25] }, ["python", "ruby"]],
+    ["only those near the best, four at most, in the list's order", { json: [20], python: [40], go: [90], java: [50], c: [60], rust: [45], perl: [44] }, ["go", "java", "c", "rust"]],
     ["no grammar scores as code on the first lines: no full detection", { python: [32], go: [3] }, null],
     ["every grammar stopped", { python: [90, true] }, null],
   ];

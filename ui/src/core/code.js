@@ -42,16 +42,17 @@ export function acceptDetection(result, sampleLength) {
   return result.language;
 }
 
-// The library's automatic detection over langs, for the sample's grammars
-// only: a grammar that meets input it forbids in the first lines stops
-// there on the whole sample too, and a sample whose first lines no grammar
-// scores on as code is not looked at further. Prose, the common .txt, then
-// costs a tenth of a full detection. Self-contained: the detection worker
-// runs its source.
+// The library's automatic detection over langs, for the sample's likely
+// grammars only: a grammar that meets input it forbids in the first lines
+// stops there on the whole sample too; a sample whose first lines no grammar
+// scores on as code is not looked at further (prose, the common .txt, costs
+// a tenth of a full detection); the whole sample is tried with the four at
+// most that score at least half the best on the first lines. Self-contained:
+// the detection worker runs its source.
 export function detectIn(lib, sample, langs) {
   const cut = sample.length > 2000 ? sample.lastIndexOf("\n", 2000) : -1;
   const head = cut > 0 ? sample.slice(0, cut) : sample.slice(0, 2000);
-  const left = [];
+  const scores = [];
   let best = 0;
   for (const language of langs) {
     let r;
@@ -61,12 +62,16 @@ export function detectIn(lib, sample, langs) {
       continue;
     }
     if (!r || r.illegal) continue;
-    left.push(language);
-    best = Math.max(best, Number(r.relevance) || 0);
+    const relevance = Number(r.relevance) || 0;
+    scores.push([language, relevance]);
+    best = Math.max(best, relevance);
   }
-  if (!left.length || best < Math.max(10, head.length / 60)) return { language: "", relevance: 0 };
-  const r = head.length === sample.length && left.length === 1 ? null : lib.highlightAuto(sample, left);
-  return r ? { language: r.language || "", relevance: Number(r.relevance) || 0 } : { language: left[0], relevance: best };
+  if (!scores.length || best < Math.max(10, head.length / 60)) return { language: "", relevance: 0 };
+  // the whole sample for the few that score near the best on the first lines, in the list's order
+  const near = scores.filter(([, r]) => r >= best / 2).sort((a, b) => b[1] - a[1]).slice(0, 4).map(([l]) => l);
+  const left = langs.filter((l) => near.includes(l));
+  const r = lib.highlightAuto(sample, left);
+  return { language: r.language || "", relevance: Number(r.relevance) || 0 };
 }
 
 // Detection as one call, on the calling thread. It takes long on some
