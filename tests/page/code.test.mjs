@@ -178,7 +178,9 @@ test("JSON is re-serialised with two spaces; pretty only when that differs", () 
     ["invalid", '{"a": 1,}', '{"a": 1,}', false],
     ["a top-level number", " 1e400 ", "1e400", false],
     ["empty containers stay on their line", '{"a":[],"b":{},"c":[{}]}', '{\n  "a": [],\n  "b": {},\n  "c": [\n    {}\n  ]\n}', true],
-    ["strings as written, quotes and brackets inside", '["a\\"b\\\\", "{,:}", "\\u00e9\\/"]', '[\n  "a\\"b\\\\",\n  "{,:}",\n  "\\u00e9\\/"\n]', true],
+    ["strings as the engine writes them, quotes and brackets inside", '["a\\"b\\\\", "{,:1}", "\\u00e9\\/"]', '[\n  "a\\"b\\\\",\n  "{,:1}",\n  "\u00e9/"\n]', true],
+    // a text holding the numbers' marker itself is laid out token by token, each as written
+    ["the marker in a text", '{"s":"\\u0000x","n":1e400,"k":[{}, []]}', '{\n  "s": "\\u0000x",\n  "n": 1e400,\n  "k": [\n    {},\n    []\n  ]\n}', true],
   ];
   for (const [what, text, want, pretty] of cases) assert.deepEqual(shownText("json", text), { text: want, pretty }, what);
   assert.deepEqual(shownText("python", '{"a":1}'), { text: '{"a":1}', pretty: false });

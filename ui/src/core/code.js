@@ -92,9 +92,9 @@ export function detectLang(text, lib = globalThis.hljs) {
 // files without one from their extension.
 export const examinesContent = (name) => !langOf(name) && extOfName(name) === ".txt";
 
-// What the right pane shows: JSON indented with two spaces (pretty when
-// that differs from the text, white space around both aside); anything else,
-// and JSON that does not parse, as it is.
+// What the right pane shows: JSON re-serialised with two spaces (pretty when
+// that differs from the text, white space around both aside), every number
+// as written; anything else, and JSON that does not parse, as it is.
 export function shownText(lang, text) {
   if (lang !== "json") return { text, pretty: false };
   try {
@@ -102,15 +102,27 @@ export function shownText(lang, text) {
   } catch {
     return { text, pretty: false };
   }
-  const out = indentJSON(text);
+  const out = MARKED.test(text) ? indentJSON(text) : keepNumbers(text);
   return { text: out, pretty: out.trim() !== text.trim() };
 }
 
+// A parsed number may not survive the trip (1e400 becomes null,
+// 12345678901234567890 loses digits, 1.0 its point), so each number goes
+// through as a string marked by a leading NUL, written \u0000 both ways;
+// a text that holds that escape itself is laid out by indentJSON. The engine's own parser and
+// serialiser keep this within a few times their own time; a serialiser of
+// lossless numbers in script (lossless-json) took ten times as long.
+const TOKENS = /"[^"\\]*(?:\\.[^"\\]*)*"|-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?/g;
+const MARKED = /\\u0000/i;
+const NUMBER = /"\\u0000([^"\\]*)"/g;
+function keepNumbers(text) {
+  const marked = text.replace(TOKENS, (t) => (t.charCodeAt(0) === 0x22 ? t : '"\\u0000' + t + '"'));
+  return JSON.stringify(JSON.parse(marked), null, 2).replace(NUMBER, "$1");
+}
+
 // Valid JSON laid out as JSON.stringify(value, null, 2) lays it out, every
-// number and string kept as written: a parsed number may not survive the
-// trip (1e400 becomes null, 12345678901234567890 loses digits, 1.0 its
-// point). A serialiser that keeps number text (lossless-json) took ten
-// times as long as this on a megabyte, on the page's thread.
+// token kept as written (keys in their order, duplicates too); slower than
+// keepNumbers.
 // What each character is to the layout: 1 space, 2 opens, 3 closes, 4 comma, 5 colon, 6 quote.
 const ROLE = new Uint8Array(128);
 for (const [c, r] of [[" ", 1], ["\t", 1], ["\n", 1], ["\r", 1], ["{", 2], ["[", 2], ["}", 3], ["]", 3], [",", 4], [":", 5], ['"', 6]]) {
