@@ -133,6 +133,7 @@ export function knowsGrammar(lang, lib = globalThis.hljs) {
 // otherwise) and a new one serves the next text. Ending it leaves the
 // colouring workers be.
 const KEPT_ANSWERS = 16;
+const START_LIMIT = 30000;
 
 // Runs inside the detection worker, after the library; detect is detectIn.
 // The grammars are built before the worker counts as ready (the first
@@ -163,17 +164,25 @@ const answers = new Map(); // sample -> language ("" for none), the latest few
 
 function startDetector() {
   if (!detectURL) {
-    detectURL = librarySource().then((lib) => scriptURL(lib, "(" + detectMain.toString() + ")(" + detectIn.toString() + ", " + JSON.stringify(DETECT_LANGS) + ");"));
+    const main = "(" + detectMain.toString() + ")(" + detectIn.toString() + ", " + JSON.stringify(DETECT_LANGS) + ");";
+    detectURL = librarySource().then((lib) => scriptURL(lib, main));
     detectURL.catch(() => (detectURL = null));
   }
   const d = { worker: null, ready: null };
+  // a worker that never gets ready must not hold every later text
   d.ready = detectURL.then(
     (url) =>
       new Promise((resolve, reject) => {
+        const late = setTimeout(() => reject(new Error("the detection worker did not start")), START_LIMIT);
         d.worker = new Worker(url);
-        d.worker.onmessage = (e) => (e.data && e.data.ready ? resolve() : undefined);
+        d.worker.onmessage = (e) => {
+          if (!e.data || !e.data.ready) return;
+          clearTimeout(late);
+          resolve();
+        };
         d.worker.onerror = (e) => {
           e.preventDefault();
+          clearTimeout(late);
           reject(new Error("the detection worker stopped"));
         };
       }),
