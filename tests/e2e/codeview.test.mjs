@@ -3,7 +3,7 @@
 // scrolling, the colouring limit and large files coloured without blocking.
 import { describe, it, beforeEach, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { Home, launch, sleep, until } from "./harness.mjs";
+import { Home, launch, sleep, until, Key, EDITOR } from "./harness.mjs";
 
 
 // What the active pane shows.
@@ -48,7 +48,7 @@ describe("code view", () => {
     assert.equal(s.lang, "JSON \u00b7 pretty-printed on the right");
     assert.equal(s.left, '{"name":"x","n":12345678901234567890,"list":[1,2]}');
     assert.equal(s.gutter, "1");
-    assert.equal(s.right, '{\n  "name": "x",\n  "n": 12345678901234567000,\n  "list": [\n    1,\n    2\n  ]\n}');
+    assert.equal(s.right, '{\n  "name": "x",\n  "n": 12345678901234567890,\n  "list": [\n    1,\n    2\n  ]\n}');
     assert.ok(s.spans > 3, "coloured");
     assert.match(s.status, /JSON/);
     await app.run(`document.querySelector("#tabbar .tab[title$='tidy.json']").click()`);
@@ -68,12 +68,76 @@ describe("code view", () => {
     const log = home.file("run.log", PROGRAM);
     const app = await launch(home, { args: [prog, prose, log] });
     await app.run(`document.querySelector("#tabbar .tab[title$='script.txt']").click()`);
-    const s = await paneState(app);
+    // plain at once, the code view once detection in its worker answers
+    const s = await until(async () => {
+      const st = await paneState(app);
+      return st.plain ? null : st;
+    }, 20000, "the detected code view");
     assert.equal(s.lang, "Python \u00b7 detected from the content");
     for (const name of ["letter.txt", "run.log"]) {
       await app.run(`document.querySelector("#tabbar .tab[title$='${name}']").click()`);
       assert.deepEqual(await paneState(app), { plain: true }, name);
     }
+    await app.quit();
+  });
+
+  it("keeps the window painting while .txt files that are slow to examine open, and when edit mode ends on one", async () => {
+    // 30 KB of repeated words took some grammars of the detection tens of
+    // seconds; the others are built to make a matcher scan far ahead
+    const words = ("word ".repeat(12) + "\n").repeat(500);
+    const texts = [
+      ["words.txt", words],
+      ["one-line.txt", "word ".repeat(6000)],
+      ["open-comment.txt", "/* " + words],
+      ["open-string.txt", "x = \"" + words],
+      ["brackets.txt", "f(".repeat(4000) + "\n" + words.slice(0, 10000)],
+      ["types.txt", ("static int value, other; unsigned long long item " + "\n").repeat(400)],
+      ["tags.txt", ("<a b=\"" + "word ".repeat(10) + "\n").repeat(400)],
+    ];
+    const paths = texts.map(([name, text]) => home.file(name, text));
+    // the same text where nothing is examined: what showing it costs this machine
+    const references = [home.file("words.log", words), home.file("one-line.log", "word ".repeat(6000))];
+    const app = await launch(home, { args: [home.file("warm.py", "print(1)\n")] });
+    // the longest gap between frames while act runs and for 3.5 s after its pane stands (beyond the detection's budget)
+    const worstGap = (act, ...args) => app.runAsync(`
+      const [path] = arguments;
+      let last = performance.now(), worst = 0, on = true;
+      const frame = (t) => { worst = Math.max(worst, t - last); last = t; if (on) requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);
+      ${act}
+      await new Promise((res) => {
+        const poll = () => {
+          const tab = document.querySelector("#tabbar .tab.active");
+          const p = document.querySelector(".pane.active");
+          if (tab && tab.title === path && p && p.querySelector("pre.plain, .codeview")) res(); else setTimeout(poll, 10);
+        };
+        poll();
+      });
+      await new Promise((res) => setTimeout(res, 3500));
+      on = false;
+      return { worst: Math.max(worst, performance.now() - last), plain: !!document.querySelector(".pane.active pre.plain") };`, ...args);
+    const ref = { worst: 0 };
+    for (const path of references) ref.worst = Math.max(ref.worst, (await worstGap(`window.lk.openPaths([path]);`, path)).worst);
+    // a blocked window shows the whole detection as one gap (18 s and more);
+    // a busy machine stalls on its own while showing 30 KB (0.6 s at a load of 20)
+    const allowed = Math.max(100, 3 * ref.worst);
+    for (const [i, [name]] of texts.entries()) {
+      const r = await worstGap(`window.lk.openPaths([path]);`, paths[i]);
+      console.log(`${name}: worst frame gap ${r.worst.toFixed(0)} ms (the same text as .log: ${ref.worst.toFixed(0)} ms)`);
+      assert.ok(r.worst < allowed, `${name}: longest gap between frames ${r.worst.toFixed(0)} ms, allowed ${allowed.toFixed(0)} ms`);
+      // the ordinary text is no code; the others are built for time, not for the answer
+      if (name === "words.txt") assert.equal(r.plain, true, name + " shows as plain text");
+    }
+    // an edit at the start makes a sample detection has not seen yet
+    await app.run(`document.querySelector("#tabbar .tab[title$='/words.txt']").click()`);
+    await app.press("e", Key.CONTROL);
+    await app.until(`window.lk.editor.value() !== null && !!document.querySelector(${JSON.stringify(EDITOR)})`, "the editor");
+    await app.run(`window.lk.editor.select(0)`);
+    await (await app.driver.findElement({ css: EDITOR })).sendKeys("start ");
+    const r = await worstGap(`document.getElementById("btn-edit").click();`, paths[0]);
+    console.log(`leaving edit mode: worst frame gap ${r.worst.toFixed(0)} ms`);
+    assert.ok(r.worst < allowed, `leaving edit mode: longest gap between frames ${r.worst.toFixed(0)} ms, allowed ${allowed.toFixed(0)} ms`);
+    assert.equal(r.plain, true);
     await app.quit();
   });
 

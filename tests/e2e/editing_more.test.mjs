@@ -215,6 +215,40 @@ describe("editing, more", () => {
     await app.quit();
   });
 
+  it("writes back each file's own line breaks and byte-order mark after a one-character edit, twice", async () => {
+    const BOM = "\uFEFF";
+    const cases = [
+      // file, content, the line that gets "!" at its end, the file after that save, after a line added at the end
+      ["crlf.txt", "one\r\ntwo\r\nthree\r\n", 1, "one\r\ntwo!\r\nthree\r\n", "one\r\ntwo!\r\nthree\r\nadded\r\n"],
+      ["crlf-bom.txt", BOM + "one\r\ntwo\r\n", 1, BOM + "one\r\ntwo!\r\n", BOM + "one\r\ntwo!\r\nadded\r\n"],
+      ["crlf.md", "# One\r\n\r\ntwo\r\n", 2, "# One\r\n\r\ntwo!\r\n", "# One\r\n\r\ntwo!\r\nadded\r\n"],
+      ["crlf-bom.md", BOM + "# One\r\ntwo\r\nend", 1, BOM + "# One\r\ntwo!\r\nend", BOM + "# One\r\ntwo!\r\nend\r\nadded"],
+      ["lf.md", "# One\ntwo\n", 1, "# One\ntwo!\n", "# One\ntwo!\nadded\n"],
+      ["mixed.txt", "a\nb\r\nc\r\nd\n\r\n", 1, "a\nb!\r\nc\r\nd\n\r\n", "a\nb!\r\nc\r\nd\n\r\nadded\r\n"],
+    ];
+    const paths = cases.map(([name, content]) => home.file(name, content));
+    app = await launch(home, { args: paths });
+    const bytes = (path) => JSON.stringify(readFileSync(path, "utf8"));
+    for (const [i, [name, , line, once, twice]] of cases.entries()) {
+      await app.run(`document.querySelector("#tabbar .tab[title$='/${name}']").click()`);
+      await app.press("e", Key.CONTROL);
+      await app.until(`window.lk.editor.value() !== null && !!document.querySelector(${JSON.stringify(EDITOR)})`, "the editor");
+      await app.run(`const ed = window.lk.editor; ed.select(ed.value().split("\\n").slice(0, arguments[0] + 1).join("\\n").length);`, line);
+      await (await app.driver.findElement({ css: EDITOR })).sendKeys("!");
+      await app.press("s", Key.CONTROL);
+      await until(async () => !(await tabState(app)).dirty, 5000, "the save of " + name);
+      assert.equal(bytes(paths[i]), JSON.stringify(once), name);
+      // the second save takes the breaks from the file as the first one wrote it
+      const endsInBreak = await app.run(`return window.lk.editor.value().endsWith("\\n")`);
+      await typeAtEnd(app, ...(endsInBreak ? ["added", Key.ENTER] : [Key.ENTER, "added"]));
+      await app.press("s", Key.CONTROL);
+      await until(async () => !(await tabState(app)).dirty, 5000, "the second save of " + name);
+      assert.equal(bytes(paths[i]), JSON.stringify(twice), name);
+      await app.press("e", Key.CONTROL);
+    }
+    await app.quit();
+  });
+
   it("answers many large renders in a row, the program staying up", async () => {
     // Large answers once corrupted the host's heap after about ten calls.
     app = await launch(home);

@@ -107,6 +107,14 @@ describe("file types panel", () => {
       ["Default apps…", "Your desktop's settings for default applications"],
       ["Close", "Esc"],
     ]);
+    // heading, lead, tools, list and actions share one centred column
+    const column = await app.run(`const t = document.getElementById("types");
+      return { width: t.clientWidth, rows: Array.from(t.children).map((c) => {
+        const r = c.getBoundingClientRect(); return [c.tagName + "." + c.className, Math.round(r.left), Math.round(r.right)]; }) };`);
+    assert.ok(column.width > 1000, "the panel is wider than its column: " + column.width);
+    const [, left, right] = column.rows.find(([name]) => name === "DIV.tlist");
+    assert.equal(right - left, 900);
+    assert.deepEqual(column.rows.map(([name, l, r]) => [name, l, r]), column.rows.map(([name]) => [name, left, right]));
   });
 
   it("applying three types lists exactly those; reopening shows them and mixed heads", async () => {

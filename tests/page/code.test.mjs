@@ -4,7 +4,7 @@ import { readFileSync } from "node:fs";
 import { runInNewContext } from "node:vm";
 import { fileURLToPath } from "node:url";
 import {
-  detectLang, chooseLang, shownText, codeMode, displayName, barText, followTop, splitMarkup, textBlocks, DETECT_LANGS,
+  detectLang, examinesContent, langOf, shownText, codeMode, displayName, barText, followTop, splitMarkup, textBlocks, DETECT_LANGS,
   seamOf, joinHalves,
 } from "../../ui/src/core/code.js";
 import { fillCatalogue } from "../../ui/src/core/catalogue.js";
@@ -96,7 +96,8 @@ test("detection finds real programs and leaves prose, short texts and no library
 });
 
 test("detection asks for relevance of at least 10 and one per 60 characters of the sample", () => {
-  const lib = (relevance, language = "python") => ({ highlight() {}, highlightAuto: () => ({ language, relevance }) });
+  // every grammar scores 99 on the first lines; the full detection answers as given
+  const lib = (relevance, language = "python") => ({ highlight: () => ({ relevance: 99 }), highlightAuto: () => ({ language, relevance }) });
   const text = "x".repeat(1200); // needs 20
   assert.equal(detectLang(text, lib(19)), "");
   assert.equal(detectLang(text, lib(20)), "python");
@@ -104,24 +105,66 @@ test("detection asks for relevance of at least 10 and one per 60 characters of t
   assert.equal(detectLang("y".repeat(100), lib(10)), "python");
   assert.equal(detectLang(text, lib(99, "plaintext")), "");
   assert.equal(detectLang(text, lib(99, null)), "");
-  const throwing = { highlight() {}, highlightAuto() { throw new Error("boom"); } };
+  const throwing = { highlight: () => ({ relevance: 99 }), highlightAuto() { throw new Error("boom"); } };
   assert.equal(detectLang(text, throwing), "");
-  // only the first 20,000 characters are looked at, over the 25 grammars in order
+  // only the first 20,000 characters are looked at, over the grammars in the list's order (all scoring alike: the first four)
   let seen = null;
-  detectLang("z".repeat(50000), { highlight() {}, highlightAuto: (s, langs) => { seen = { n: s.length, langs }; return {}; } });
-  assert.deepEqual(seen, { n: 20000, langs: [...DETECT_LANGS] });
+  detectLang("z".repeat(50000), { highlight: () => ({ relevance: 99 }), highlightAuto: (s, langs) => { seen = { n: s.length, langs }; return {}; } });
+  assert.deepEqual(seen, { n: 20000, langs: DETECT_LANGS.slice(0, 4) });
   assert.equal(DETECT_LANGS.length, 25);
   for (const name of DETECT_LANGS) assert.ok(hljs.getLanguage(name), "the library knows " + name);
+});
+
+test("the first lines decide which grammars the whole sample is tried with, and whether at all", () => {
+  const lines = "a line of the text\n".repeat(500); // 9,500 characters; the first lines end before 2,000
+  const cases = [
+    // what, relevance and illegality per grammar on the first lines, the grammars the full detection gets
+    ["grammars stopped by forbidden input are left out", { python: [40], go: [40, true], ruby: [25] }, ["python", "ruby"]],
+    ["only those near the best, four at most, in the list's order", { json: [20], python: [40], go: [90], java: [50], c: [60], rust: [45], perl: [44] }, ["go", "java", "c", "rust"]],
+    ["no grammar scores as code on the first lines: no full detection", { python: [32], go: [3] }, null],
+    ["every grammar stopped", { python: [90, true] }, null],
+  ];
+  for (const [what, heads, want] of cases) {
+    let got = null;
+    let headLength = 0;
+    const lib = {
+      highlight: (s, { language, ignoreIllegals }) => {
+        assert.equal(ignoreIllegals, false);
+        headLength = s.length;
+        const [relevance, illegal] = heads[language] || [0, true];
+        return { relevance, illegal: !!illegal };
+      },
+      highlightAuto: (s, langs) => {
+        got = langs;
+        return { language: langs[0], relevance: 1000 };
+      },
+    };
+    const found = detectLang(lines, lib);
+    assert.deepEqual(got, want, what);
+    assert.equal(found, want ? want[0] : "", what);
+    assert.ok(headLength <= 2000 && (headLength + 1) % 19 === 0, "the first lines end at a line's end: " + headLength);
+  }
+  // a text of the prose that froze the window is settled on its first lines
+  const words = ("word ".repeat(12) + "\n").repeat(500);
+  let full = false;
+  assert.equal(detectLang(words, { ...hljs, highlight: hljs.highlight, highlightAuto: () => ((full = true), {}) }), "");
+  assert.equal(full, false);
 });
 
 test("the language comes from the extension, and only .txt is examined", () => {
   fillCatalogue({ types: [{ ext: ".py", kind: "text", lang: "python" }, { ext: ".log", kind: "text" }, { ext: ".txt", kind: "text" }] });
   try {
-    assert.deepEqual(chooseLang("walk.PY", PROSE, hljs), { lang: "python", detected: false });
-    assert.deepEqual(chooseLang("notes.txt", PY.repeat(3), hljs), { lang: "python", detected: true });
-    assert.deepEqual(chooseLang("notes.txt", PROSE, hljs), { lang: "", detected: false });
-    assert.deepEqual(chooseLang("run.log", PY.repeat(3), hljs), { lang: "", detected: false });
-    assert.deepEqual(chooseLang("Makefile", PY.repeat(3), hljs), { lang: "", detected: false });
+    const cases = [
+      // name, its language from the extension, whether its content is examined
+      ["walk.PY", "python", false],
+      ["notes.txt", "", true],
+      ["NOTES.TXT", "", true],
+      ["run.log", "", false],
+      ["Makefile", "", false],
+    ];
+    for (const [name, lang, examined] of cases) assert.deepEqual([langOf(name), examinesContent(name)], [lang, examined], name);
+    assert.equal(detectLang(PY.repeat(3), hljs), "python");
+    assert.equal(detectLang(PROSE, hljs), "");
   } finally {
     fillCatalogue(null);
   }
@@ -133,10 +176,29 @@ test("JSON is re-serialised with two spaces; pretty only when that differs", () 
     ["already two-space, white space around", '\n{\n  "a": 1\n}\n\n', '{\n  "a": 1\n}', false],
     ["four spaces", '{\n    "a": 1\n}', '{\n  "a": 1\n}', true],
     ["invalid", '{"a": 1,}', '{"a": 1,}', false],
-    ["beyond double precision", '{"n":12345678901234567890}', '{\n  "n": 12345678901234567000\n}', true],
+    ["a top-level number", " 1e400 ", "1e400", false],
+    ["empty containers stay on their line", '{"a":[],"b":{},"c":[{}]}', '{\n  "a": [],\n  "b": {},\n  "c": [\n    {}\n  ]\n}', true],
+    ["strings as the engine writes them, quotes and brackets inside", '["a\\"b\\\\", "{,:1}", "\\u00e9\\/"]', '[\n  "a\\"b\\\\",\n  "{,:1}",\n  "\u00e9/"\n]', true],
+    // a text holding the numbers' marker itself is laid out token by token, each as written
+    ["the marker in a text", '{"s":"\\u0000x","n":1e400,"k":[{}, []]}', '{\n  "s": "\\u0000x",\n  "n": 1e400,\n  "k": [\n    {},\n    []\n  ]\n}', true],
   ];
   for (const [what, text, want, pretty] of cases) assert.deepEqual(shownText("json", text), { text: want, pretty }, what);
   assert.deepEqual(shownText("python", '{"a":1}'), { text: '{"a":1}', pretty: false });
+});
+
+test("every number of a JSON text shows as written in the indented copy", () => {
+  for (const n of ["1e400", "-1e400", "12345678901234567890", "1.0", "0.1e-500", "-0", "1E+2", "0.30000000000000004"]) {
+    assert.equal(shownText("json", `{"n":${n},"list":[${n}]}`).text, `{\n  "n": ${n},\n  "list": [\n    ${n}\n  ]\n}`, n);
+  }
+});
+
+test("JSON whose numbers survive the trip is laid out as JSON.stringify lays it out", () => {
+  const value = { name: "x \"y\" z", list: [1, 2.5, -3, [], {}, [true, false, null]], nested: { deep: [{ a: { b: [1] } }] }, "": "" };
+  const compact = JSON.stringify(value);
+  const want = JSON.stringify(value, null, 2);
+  assert.equal(shownText("json", compact).text, want);
+  assert.equal(shownText("json", JSON.stringify(value, null, "\t")).text, want);
+  assert.equal(shownText("json", want.replace(/\n/g, "\r\n")).text, want);
 });
 
 test("the mode, the display name and the bar's text", () => {

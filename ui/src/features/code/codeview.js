@@ -7,10 +7,10 @@ import { h, button } from "../../ui/dom.js";
 import { viewWithHighlighter } from "../../ui/highlighter.js";
 import { plainText } from "../../ui/notice.js";
 import {
-  COLOUR_LIMIT, hasLibrary, chooseLang, shownText, codeMode, displayName, barText, followTop, textBlocks, splitMarkup,
-  BLOCK_LINES,
+  COLOUR_LIMIT, hasLibrary, langOf, examinesContent, shownText, codeMode, displayName, barText, followTop, textBlocks,
+  splitMarkup, BLOCK_LINES,
 } from "../../core/code.js";
-import { PAGE_LIMIT, colourNow, colourLater, knowsGrammar } from "./colour.js";
+import { PAGE_LIMIT, colourNow, colourLater, knowsGrammar, detectLater, detectedBefore } from "./colour.js";
 
 const MODES = [
   ["Raw", "raw", "Only the file as it is"],
@@ -112,7 +112,8 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   const text = String(doc.editorText ?? doc.content ?? "");
   if (text.length > COLOUR_LIMIT) return null;
   const shown = shownText(lang, text.replace(/\r\n/g, "\n"));
-  const later = shown.text.length > PAGE_LIMIT;
+  // a grammar the content chose is a guess: a text it copes badly with must not hold the page
+  const later = shown.text.length > PAGE_LIMIT || detected;
   let html = "";
   if (later) {
     if (!knowsGrammar(lang, lib)) return null;
@@ -222,11 +223,48 @@ function textView(doc, body, ctx) {
 
 function textViewNow(doc, body, ctx) {
   const text = String(doc.editorText ?? doc.content ?? "");
-  const { lang, detected } = chooseLang(doc.name ?? "", text);
-  const built = lang ? buildCodeView(doc, body, lang, detected, ctx) : null;
-  if (built) return built;
+  const name = doc.name ?? "";
+  const lang = langOf(name);
+  if (lang) return codeOrPlain(doc, body, lang, false, ctx, text);
+  if (!examinesContent(name) || !hasLibrary(globalThis.hljs)) return plainView(body, text);
+  const known = detectedBefore(text);
+  if (known !== undefined) return codeOrPlain(doc, body, known, true, ctx, text);
+  return plainUntilDetected(doc, body, ctx, text);
+}
+
+function plainView(body, text) {
   const pre = plainText(body, text);
   return { docEl: () => pre, destroy() {} };
+}
+
+function codeOrPlain(doc, body, lang, detected, ctx, text) {
+  return (lang && buildCodeView(doc, body, lang, detected, ctx)) || plainView(body, text);
+}
+
+// A .txt file shows as plain text at once; when detection in its worker
+// finds code, the code view takes its place.
+function plainUntilDetected(doc, body, ctx, text) {
+  let inner = plainView(body, text);
+  const plain = inner.docEl();
+  let alive = true;
+  const upgraded = detectLater(text).then((lang) => {
+    if (!alive || !lang) return;
+    const built = buildCodeView(doc, body, lang, true, ctx);
+    if (!built) return;
+    plain.remove();
+    inner = built;
+  });
+  return {
+    docEl: () => inner.docEl(),
+    // find searches again once the code view stands
+    textReady: () => upgraded.then(() => (typeof inner.textReady === "function" ? inner.textReady() : undefined)),
+    setCodeView: (mode) => (typeof inner.setCodeView === "function" ? inner.setCodeView(mode) : undefined),
+    beforeFind: () => (typeof inner.beforeFind === "function" ? inner.beforeFind() : undefined),
+    destroy() {
+      alive = false;
+      inner.destroy();
+    },
+  };
 }
 
 export function registerCodeView(views) {

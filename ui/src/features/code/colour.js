@@ -5,7 +5,10 @@
 // at the first large text and serve every later one. A long text is cut in
 // two and the halves coloured at once, one per worker.
 import { callHost } from "../../ui/host.js";
-import { hasLibrary, splitMarkup, BLOCK_LINES, HALVES_LIMIT, seamOf, joinHalves } from "../../core/code.js";
+import {
+  hasLibrary, splitMarkup, BLOCK_LINES, HALVES_LIMIT, seamOf, joinHalves, DETECT_LANGS, DETECT_BUDGET, detectSample,
+  acceptDetection, detectIn,
+} from "../../core/code.js";
 
 // Below this many characters colouring in the page takes a few tens of ms.
 export const PAGE_LIMIT = 100000;
@@ -36,14 +39,21 @@ function failAll(why) {
   waiting.clear();
 }
 
+// The library's own file, read once for every worker.
+let library = null;
+function librarySource() {
+  if (!library) {
+    const libPath = decodeURIComponent(new URL("vendor/highlight.js", location.href).pathname);
+    library = callHost("lkLoad", libPath).then((lib) => String(lib.content));
+    library.catch(() => (library = null));
+  }
+  return library;
+}
+
+const scriptURL = (...parts) => URL.createObjectURL(new Blob([parts.join("\n")], { type: "text/javascript" }));
+
 async function startWorkers() {
-  const libPath = decodeURIComponent(new URL("vendor/highlight.js", location.href).pathname);
-  const lib = await callHost("lkLoad", libPath);
-  const source = [
-    String(lib.content),
-    "(" + workerMain.toString() + ")(" + splitMarkup.toString() + ");",
-  ].join("\n");
-  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  const url = scriptURL(await librarySource(), "(" + workerMain.toString() + ")(" + splitMarkup.toString() + ");");
   const list = [];
   for (let i = 0; i < WORKERS; i++) {
     const w = new Worker(url);
@@ -115,4 +125,131 @@ export function knowsGrammar(lang, lib = globalThis.hljs) {
   } catch {
     return false;
   }
+}
+
+// Detecting a language runs in a worker of its own, one text at a time, and
+// counts as "none" when it takes longer than its budget (DETECT_BUDGET): the
+// worker is then ended (a grammar deep in a long match cannot be interrupted
+// otherwise) and a new one serves the next text. Ending it leaves the
+// colouring workers be.
+const KEPT_ANSWERS = 16;
+const START_LIMIT = 30000;
+
+// Runs inside the detection worker, after the library; detect is detectIn.
+// The grammars are built before the worker counts as ready (the first
+// detection took ten times the next), so the budget goes to the text.
+function detectMain(detect, langs) {
+  try {
+    detect(hljs, "let x = 1; // warm up\n".repeat(4), langs);
+  } catch {
+    // the text shows whether they work
+  }
+  self.onmessage = (e) => {
+    const { id, sample } = e.data || {};
+    let r = null;
+    try {
+      r = detect(hljs, String(sample), langs);
+    } catch {
+      // no language
+    }
+    self.postMessage({ id, language: (r && r.language) || "", relevance: (r && Number(r.relevance)) || 0 });
+  };
+  self.postMessage({ ready: true });
+}
+
+let detectURL = null; // a promise of the worker's script
+let detector = null; // { worker, ready } while one runs
+let detectQueue = Promise.resolve();
+const answers = new Map(); // sample -> language ("" for none), the latest few
+
+function startDetector() {
+  if (!detectURL) {
+    const main = "(" + detectMain.toString() + ")(" + detectIn.toString() + ", " + JSON.stringify(DETECT_LANGS) + ");";
+    detectURL = librarySource().then((lib) => scriptURL(lib, main));
+    detectURL.catch(() => (detectURL = null));
+  }
+  const d = { worker: null, ready: null };
+  // a worker that never gets ready must not hold every later text
+  d.ready = detectURL.then(
+    (url) =>
+      new Promise((resolve, reject) => {
+        const late = setTimeout(() => reject(new Error("the detection worker did not start")), START_LIMIT);
+        d.worker = new Worker(url);
+        d.worker.onmessage = (e) => {
+          if (!e.data || !e.data.ready) return;
+          clearTimeout(late);
+          resolve();
+        };
+        d.worker.onerror = (e) => {
+          e.preventDefault();
+          clearTimeout(late);
+          reject(new Error("the detection worker stopped"));
+        };
+      }),
+  );
+  return d;
+}
+
+function stopDetector(d) {
+  if (d.worker) d.worker.terminate();
+  if (detector === d) detector = null;
+}
+
+function remember(sample, lang) {
+  answers.delete(sample);
+  answers.set(sample, lang);
+  if (answers.size > KEPT_ANSWERS) answers.delete(answers.keys().next().value);
+}
+
+// One sample through the worker: its language, "" for none, over budget or on any failure.
+async function detectOne(sample, budget) {
+  if (!detector) detector = startDetector();
+  const d = detector;
+  try {
+    await d.ready;
+  } catch {
+    stopDetector(d);
+    return "";
+  }
+  const id = nextId++;
+  return new Promise((resolve) => {
+    const end = (lang) => {
+      clearTimeout(timer);
+      d.worker.onmessage = null;
+      d.worker.onerror = (e) => e.preventDefault();
+      resolve(lang);
+    };
+    const timer = setTimeout(() => {
+      stopDetector(d);
+      end("");
+    }, budget);
+    d.worker.onmessage = (e) => {
+      if (e.data && e.data.id === id) end(acceptDetection(e.data, sample.length));
+    };
+    d.worker.onerror = (e) => {
+      e.preventDefault();
+      stopDetector(d);
+      end("");
+    };
+    d.worker.postMessage({ id, sample });
+  });
+}
+
+// What an earlier detection answered for this text, or undefined.
+export function detectedBefore(text) {
+  const sample = detectSample(text);
+  return sample ? answers.get(sample) : "";
+}
+
+// The language of a text by its content, never on the page's thread.
+export function detectLater(text, budget = DETECT_BUDGET) {
+  const sample = detectSample(text);
+  if (!sample) return Promise.resolve("");
+  if (answers.has(sample)) return Promise.resolve(answers.get(sample));
+  const run = detectQueue.then(() => (answers.has(sample) ? answers.get(sample) : detectOne(sample, budget)));
+  detectQueue = run.then(
+    (lang) => remember(sample, lang),
+    () => {},
+  );
+  return run.catch(() => "");
 }

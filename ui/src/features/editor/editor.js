@@ -17,6 +17,7 @@ import {
   newFileContent,
   recoveredPatch,
 } from "../../core/editing.js";
+import { withEndingsOf } from "../../core/endings.js";
 import { createTextBox } from "./textbox.js";
 
 const PREVIEW_DELAY = 350;
@@ -206,11 +207,13 @@ export function installEditor({ store, settings, commands, views }) {
     store.update(doc.id, { changedOnDisk: true });
   }
 
-  function applySaved(id, text, file, savedAs) {
+  // text is the editor's, written the file as it now stands on disk (with
+  // the file's own line breaks), which the next save takes them from.
+  function applySaved(id, text, file, savedAs, written) {
     hideChanged(id);
     flushText(id);
     const now = store.get(id);
-    const patch = { ...savedPatch(text, file, savedAs), ...afterSave(text, now ? now.editorText : text) };
+    const patch = { ...savedPatch(text, file, savedAs), ...afterSave(text, now ? now.editorText : text), content: written };
     return store.update(id, patch);
   }
 
@@ -225,9 +228,10 @@ export function installEditor({ store, settings, commands, views }) {
       toast("No changes to save");
       return;
     }
+    const written = withEndingsOf(doc.content, text);
     let result;
     try {
-      result = await callHost("lkSave", doc.path, text, doc.mod ?? "", !!force);
+      result = await callHost("lkSave", doc.path, written, doc.mod ?? "", !!force);
     } catch (e) {
       toast("Save failed: " + errText(e), true);
       return;
@@ -239,7 +243,7 @@ export function installEditor({ store, settings, commands, views }) {
       return;
     }
     if (!store.get(doc.id)) return;
-    const saved = applySaved(doc.id, text, result && result.file, false);
+    const saved = applySaved(doc.id, text, result && result.file, false, written);
     toast("Saved " + (saved ? saved.name : doc.name));
   }
 
@@ -257,9 +261,10 @@ export function installEditor({ store, settings, commands, views }) {
     const now = store.get(doc.id);
     if (!now) return;
     const text = now.editorText ?? now.content ?? "";
+    const written = withEndingsOf(now.content, text);
     let result;
     try {
-      result = await callHost("lkSave", chosen, text, "", true);
+      result = await callHost("lkSave", chosen, written, "", true);
     } catch (e) {
       toast("Save failed: " + errText(e), true);
       return;
@@ -267,7 +272,7 @@ export function installEditor({ store, settings, commands, views }) {
     if (!store.get(doc.id)) return;
     const file = (result && result.file) || {};
     if (now.dirty) forget(doc.id, now.path);
-    const saved = applySaved(doc.id, text, file, true);
+    const saved = applySaved(doc.id, text, file, true, written);
     commands.run("refresh-dir", saved ? saved.dir : dirOf(chosen));
     toast("Saved as " + (saved ? saved.name : base(chosen)));
   }

@@ -3,9 +3,11 @@
 // line count first and skip the parts they share, so the test per keystroke
 // costs little unless the lengths agree.
 import { Text } from "@codemirror/state";
+import { editorForm } from "../../core/endings.js";
 
-// Line breaks of any kind split lines, as the editor splits them.
-export const toDoc = (s) => Text.of(String(s ?? "").split(/\r\n?|\n/));
+// Line breaks of any kind split lines, as the editor splits them; a
+// byte-order mark is the file's, given back when it is written.
+export const toDoc = (s) => Text.of(editorForm(s).split("\n"));
 
 export function createSavedText(saved) {
   let savedDoc = toDoc(saved);

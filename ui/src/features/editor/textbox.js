@@ -3,13 +3,12 @@
 // the same answers; once it arrives, the text, the saved text, the selection
 // and the focus move over to CodeMirror, so nothing typed meanwhile is lost.
 import { codeMirrorNow, loadCodeMirror } from "./loader.js";
+import { editorForm as lf } from "../../core/endings.js";
 
 export function createTextBox(parent, options) {
   const cm = codeMirrorNow();
   return cm ? cm.createTextBox(parent, options) : standIn(parent, options);
 }
-
-const lf = (s) => String(s ?? "").replace(/\r\n?/g, "\n");
 
 function standIn(parent, { text, saved, onChange }) {
   const area = document.createElement("textarea");
