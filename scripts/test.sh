@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Folioquill and runs every test: unit tests (CTest), the page's tests
-# and the end-to-end tests of the real program under Xvfb.
+# the end-to-end tests of the real program under Xvfb, then each fuzz target
+# for a short while (scripts/fuzz.sh).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/build.sh" || exit 1
@@ -18,4 +19,6 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
     xvfb-run -a -s "-screen 0 1920x1080x24" \
     node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs || status=1
 fi
+echo "== fuzzing (${FUZZ_SECONDS:-20} s a target)"
+"$here/scripts/fuzz.sh" || status=1
 exit $status
