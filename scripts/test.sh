@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Folioquill and runs every test: unit tests (CTest), the page's tests
+# Builds Folioquill and runs every test: unit tests (CTest), the page's tests,
 # the end-to-end tests of the real program under Xvfb, then each fuzz target
 # for a short while (scripts/fuzz.sh).
 set -uo pipefail
