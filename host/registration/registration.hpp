@@ -21,8 +21,8 @@ struct RegistrationPlaces {
     std::string cfgDir;    // holds registry.json
     std::string dataHome;  // the desktop export goes below it
     std::string exe;       // the running executable; "" when unknown
-    std::string configHome;       // holds mimeapps.list; "" pins nothing
-    DefaultAppLookup defaultApp;  // null pins nothing
+    std::string configHome{};       // holds mimeapps.list; "" pins nothing
+    DefaultAppLookup defaultApp{};  // null pins nothing
     DesktopPlaces desktop() const { return {dataHome, exe}; }
     std::string mimeappsList() const { return configHome + "/mimeapps.list"; }
 };

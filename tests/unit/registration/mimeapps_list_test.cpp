@@ -26,28 +26,33 @@ const std::string kUserFile =
 }  // namespace
 
 TEST(MimeappsList, PinsGoIntoTheDefaultsGroupAndComeOutAgainLeavingEveryOtherByte) {
+    // Only the pins' lines go again: a group header added for them stays.
     struct Case {
         const char* name;
         std::string before;
         std::string pinned;
+        std::string unpinned;
     };
     const std::vector<Case> cases = {
-        {"no file", "", "[Default Applications]\ntext/plain=vim.desktop\ntext/x-python=vim.desktop\n"},
+        {"no file", "", "[Default Applications]\ntext/plain=vim.desktop\ntext/x-python=vim.desktop\n",
+         "[Default Applications]\n"},
         {"no defaults group", "[Added Associations]\na/b=c.desktop\n",
          "[Added Associations]\na/b=c.desktop\n\n[Default Applications]\n"
-         "text/plain=vim.desktop\ntext/x-python=vim.desktop\n"},
+         "text/plain=vim.desktop\ntext/x-python=vim.desktop\n",
+         "[Added Associations]\na/b=c.desktop\n\n[Default Applications]\n"},
         {"defaults in the middle", kUserFile,
          "# mine\n[Added Associations]\ntext/plain=vim.desktop\n\n[Default Applications]\nimage/png = eog.desktop\n"
          "# keep\ntext/plain=vim.desktop\ntext/x-python=vim.desktop\n\n[Removed Associations]\n"
-         "text/html=firefox.desktop;\n"},
+         "text/html=firefox.desktop;\n",
+         kUserFile},
         {"CRLF lines", "[Default Applications]\r\na/b=c.desktop\r\n",
-         "[Default Applications]\r\na/b=c.desktop\r\ntext/plain=vim.desktop\r\ntext/x-python=vim.desktop\r\n"},
+         "[Default Applications]\r\na/b=c.desktop\r\ntext/plain=vim.desktop\r\ntext/x-python=vim.desktop\r\n",
+         "[Default Applications]\r\na/b=c.desktop\r\n"},
     };
     for (const auto& c : cases) {
         const std::string pinned = addPins(c.before, {kPlain, kPython});
         EXPECT_EQ(pinned, c.pinned) << c.name;
-        EXPECT_EQ(removePins(pinned, {kPlain, kPython}), c.before.empty() ? "[Default Applications]\n" : c.before)
-            << c.name;
+        EXPECT_EQ(removePins(pinned, {kPlain, kPython}), c.unpinned) << c.name;
     }
     // A last line without its line feed gets one before the pins.
     EXPECT_EQ(addPins("[Default Applications]\na/b=c.desktop", {kPlain}),

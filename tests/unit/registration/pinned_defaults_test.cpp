@@ -27,7 +27,7 @@ namespace {
 // The desktop as a table; asked types are noted.
 struct Lookup {
     std::map<std::string, std::string> defaults;
-    std::vector<std::string> asked;
+    std::vector<std::string> asked{};
     DefaultAppLookup fn() {
         return [this](const std::string& type) {
             asked.push_back(type);
@@ -120,7 +120,9 @@ TEST(PinnedDefaults, ALinkedFileIsWrittenThroughItsLinkAndAnUnreadableOneFails) 
 // own answer (gio mime) must be the same before, while and after Folioquill
 // is registered. One test per process: GLib reads the XDG folders once.
 TEST(PinnedDefaults, GioMimeShowsTheSameDefaultsWhileRegistered) {
-    if (findProgram("gio").empty()) GTEST_SKIP() << "gio is not installed";
+    for (const char* tool : {"gio", "update-desktop-database"}) {
+        if (findProgram(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    }
     TempFolder t;
     ScopedEnv data{"XDG_DATA_HOME", t.path("data")};
     ScopedEnv dirs{"XDG_DATA_DIRS", t.path("sys")};
@@ -134,7 +136,9 @@ TEST(PinnedDefaults, GioMimeShowsTheSameDefaultsWhileRegistered) {
             "[Desktop Entry]\nType=Application\nName=Alpha\nExec=true %F\nMimeType=text/plain;text/csv;\n");
     t.write("sys/applications/beta.desktop",
             "[Desktop Entry]\nType=Application\nName=Beta\nExec=true %F\nMimeType=text/csv;image/png;\n");
-    // The shared MIME database gives the parent types (Python and CSV are text/plain).
+    // GLib reads a folder's types from its cache; the shared MIME database
+    // gives the parent types (Python, Markdown and CSV are text/plain).
+    ASSERT_EQ(runShell("update-desktop-database " + fq::testing::shellQuoted(t.path("sys/applications"))).code, 0);
     ASSERT_EQ(::symlink("/usr/share/mime", t.path("sys/mime").c_str()), 0);
     const std::string user = "# the user's\n[Default Applications]\ntext/csv=beta.desktop\n\n[Added Associations]\n"
                              "text/plain=beta.desktop;\n";
