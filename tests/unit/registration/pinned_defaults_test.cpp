@@ -141,7 +141,7 @@ TEST(PinnedDefaults, GioMimeShowsTheSameDefaultsWhileRegistered) {
     ASSERT_EQ(runShell("update-desktop-database " + fq::testing::shellQuoted(t.path("sys/applications"))).code, 0);
     ASSERT_EQ(::symlink("/usr/share/mime", t.path("sys/mime").c_str()), 0);
     const std::string user = "# the user's\n[Default Applications]\ntext/csv=beta.desktop\n\n[Added Associations]\n"
-                             "text/plain=beta.desktop;\n";
+                             "application/x-notes=beta.desktop;\n";
     const std::string list = t.write("config/mimeapps.list", user);
 
     const auto gioDefault = [](const std::string& type) {
@@ -165,7 +165,7 @@ TEST(PinnedDefaults, GioMimeShowsTheSameDefaultsWhileRegistered) {
     EXPECT_EQ(gioDefault("application/pdf"), "folioquill.desktop");
     const std::string pinned = readFile(list);
     EXPECT_TRUE(pinned.starts_with("# the user's\n[Default Applications]\ntext/csv=beta.desktop\n")) << pinned;
-    EXPECT_TRUE(pinned.ends_with("\n\n[Added Associations]\ntext/plain=beta.desktop;\n")) << pinned;
+    EXPECT_TRUE(pinned.ends_with("\n\n[Added Associations]\napplication/x-notes=beta.desktop;\n")) << pinned;
     EXPECT_NE(pinned.find("\ntext/plain=alpha.desktop\n"), std::string::npos) << pinned;
     EXPECT_EQ(pinned.find("text/csv=alpha"), std::string::npos) << pinned;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "shell/ocr.hpp"
@@ -181,6 +182,27 @@ TEST(Ocr, HugePictureIsReadReducedWithBoxesInFullSizePixels) {
     EXPECT_NEAR(line["y"].get<double>() + line["h"].get<double>(), 9800, 120);
     EXPECT_GT(line["w"].get<double>(), 1200);
     EXPECT_GT(line["h"].get<double>(), 200);
+}
+
+// A 0.2 MB PNG declaring 40000 × 40000 pixels: GdkPixbuf would ask for
+// 4.8 GB to decode it whole. The worker answers within its bounded memory.
+TEST(Ocr, APictureBombIsAnsweredWithinTheWorkersMemory) {
+    TempFolder dir;
+    const auto bomb = dir.path("bomb.png");
+    shell("python3 -c " + quoted(R"(import struct, sys, zlib
+w = h = 40000
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+c = zlib.compressobj(9)
+row = b'\0' + b'\xff' * (w // 8)
+idat = b''.join(c.compress(row) for _ in range(h)) + c.flush()
+sys.stdout.buffer.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0))
+                        + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+)") + " > " + quoted(bomb));
+    const Json r = ocr(bomb);
+    EXPECT_EQ(r["text"], "") << r.dump();
+    struct rusage usage;
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 4L << 20) << "kB";  // the largest child so far
 }
 
 TEST(Ocr, MisbehavingWorkersGetTheirFailureTexts) {
