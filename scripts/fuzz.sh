@@ -41,7 +41,7 @@ for name in "${targets[@]}"; do
   [[ "$name" == *html* || "$name" == *markdown* ]] && args+=(-dict="$here/fuzz/html.dict")
   echo "== $name (${seconds} s)"
   log="$build/$name.log"
-  (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "$build/$name" "${args[@]}" "$found" "$here/fuzz/corpus/$name" >"$log" 2>&1)
+  (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$name" "${args[@]}" "$found" "$here/fuzz/corpus/$name" >"$log" 2>&1)
   rc=$?
   grep -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|Test unit written)" "$log"
   if ((rc != 0)); then
