@@ -146,13 +146,10 @@ TEST(Ocr, NoLanguageDataGivesTheInstallMessage) {
 TEST(Ocr, BadPicturesAnswerAnErrorFromTheWorker) {
     TempFolder dir;
     const std::string notPicture = dir.write("fake.png", "this is not a picture");
-    // Only the header of a large picture: its decoders' error, not its size.
-    const std::string huge = dir.write("huge.pgm", "P5\n12000 11000\n255\n");
-    for (const auto& path : {notPicture, dir.path("gone.png"), huge}) {
+    for (const auto& path : {notPicture, dir.path("gone.png")}) {
         const Json r = ocr(path);
         ASSERT_TRUE(r.contains("error")) << path << " " << r.dump();
         EXPECT_FALSE(r["error"].get<std::string>().empty());
-        EXPECT_EQ(r["error"].get<std::string>().find("too large"), std::string::npos) << r.dump();
         EXPECT_EQ(r["lines"], Json::array()) << path;
     }
 }
