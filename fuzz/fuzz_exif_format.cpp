@@ -16,7 +16,11 @@ struct Bytes {
     size_t n;
     double number() {
         double d = 0;
-        if (n < sizeof d) return n-- > 0 ? double(*p++) : 0.0;
+        if (n < sizeof d) {
+            if (n == 0) return 0;
+            --n;
+            return double(*p++);
+        }
         std::memcpy(&d, p, sizeof d);
         p += sizeof d;
         n -= sizeof d;
