@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Folioquill and runs every test: unit tests (CTest), the page's tests
-# and the end-to-end tests of the real program under Xvfb.
+# Builds Folioquill and runs every test: unit tests (CTest), the page's tests,
+# the end-to-end tests of the real program under Xvfb, then each fuzz target
+# for a short while (scripts/fuzz.sh).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/build.sh" || exit 1
@@ -21,4 +22,7 @@ fi
 
 echo "== package"
 "$here/scripts/package_test.sh" || status=1
+
+echo "== fuzzing (${FUZZ_SECONDS:-20} s a target)"
+"$here/scripts/fuzz.sh" || status=1
 exit $status

@@ -31,6 +31,7 @@
 #include "platform/web_sandbox.hpp"
 #include "platform/web_view_host.hpp"
 #include "registration/registration.hpp"
+#include "shell/registration_functions.hpp"
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
 #include "shell/command_line.hpp"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     }
     setQuiet(cl.quiet);
     if (const auto done = runRegistrationSwitch(cl.registerTypes, cl.unregisterTypes,
-                                                {appFolders().cfgDir, localBase(), executablePath()})) {
+                                                userRegistrationPlaces(appFolders().cfgDir, executablePath()))) {
         if (!*done) fatal(done->error());
         info(**done);
         return 0;

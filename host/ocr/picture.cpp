@@ -19,11 +19,6 @@ struct ErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-Unexpected tooLarge(double w, double h) {
-    return fail("the picture is too large to read (" + std::to_string(static_cast<long long>(w)) + " \u00d7 " +
-                std::to_string(static_cast<long long>(h)) + " pixels)");
-}
-
 // Alpha is laid on white: dark text on a transparent screenshot stays readable.
 PixPtr toPix(GdkPixbuf* pb) {
     const int w = gdk_pixbuf_get_width(pb);
@@ -58,7 +53,6 @@ Expected<Picture> readWithPixbuf(const std::string& path, int limit) {
     int storedW = 0;
     int storedH = 0;
     if (!gdk_pixbuf_get_file_info(path.c_str(), &storedW, &storedH)) return fail("not a GdkPixbuf format");
-    if (storedW > 0 && storedH > 0 && double(storedW) * storedH > kMaxPicturePixels) return tooLarge(storedW, storedH);
     GError* raw = nullptr;
     PixbufPtr loaded;
     const double reduce = storedW > 0 && storedH > 0 ? reductionFor(storedW, storedH, limit) : 1.0;
@@ -103,7 +97,6 @@ Expected<Picture> readWithLeptonica(const std::string& path, int limit) {
     if (pixReadHeader(path.c_str(), nullptr, &w, &h, &bps, &spp, nullptr) != 0 || w <= 0 || h <= 0) {
         return fail("unknown picture format");
     }
-    if (double(w) * h > kMaxPicturePixels) return tooLarge(w, h);
     PixPtr pix(pixRead(path.c_str()));
     if (!pix) return fail("the picture could not be decoded");
     Picture picture;
@@ -131,10 +124,8 @@ double reductionFor(double w, double h, int limit) {
 Expected<Picture> readPicture(const std::string& path, int limit) {
     auto pixbuf = readWithPixbuf(path, limit);
     if (pixbuf) return pixbuf;
-    if (pixbuf.error().starts_with("the picture is too large")) return pixbuf;
     auto lept = readWithLeptonica(path, limit);
     if (lept) return lept;
-    if (lept.error().starts_with("the picture is too large")) return lept;
     // GdkPixbuf names the cause best (missing file, unknown format).
     if (pixbuf.error() == "not a GdkPixbuf format") {
         GError* raw = nullptr;

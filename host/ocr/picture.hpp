@@ -23,11 +23,8 @@ struct Picture {
     double scale = 1.0;   // pix pixels per full-size pixel, at most 1
 };
 
-// Pictures with more pixels than this are refused rather than decoded.
-inline constexpr double kMaxPicturePixels = 120e6;
-
-// The picture at path, no side longer than limit. Errors: the decoders' own
-// texts, or "the picture is too large to read (W × H pixels)".
+// The picture at path, no side longer than limit, whatever its size: formats
+// that can decode reduced (JPEG) do so. Errors are the decoders' own texts.
 Expected<Picture> readPicture(const std::string& path, int limit);
 
 // The scale that brings the longer side of w × h down to limit, else 1.

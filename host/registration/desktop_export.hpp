@@ -7,8 +7,9 @@
 // associated extensions that no shared type covers. After a change the
 // desktop's caches are rebuilt by update-desktop-database and
 // update-mime-database when they are installed (their own failures are not
-// the registration's). No default application is ever set (mimeapps.list
-// is never written): the user picks defaults in the desktop's settings.
+// the registration's). Folioquill is never made a default: the user picks
+// defaults in the desktop's settings (pinned_defaults.hpp keeps the export
+// from taking types over).
 #pragma once
 
 #include <set>

@@ -10,7 +10,6 @@
 namespace fq {
 namespace {
 
-
 std::vector<std::string> inTableOrder(const std::set<std::string>& exts) {
     std::vector<std::string> out;
     for (const auto& row : fileTypes()) {
@@ -45,18 +44,34 @@ Status exportAndSave(KeyStore& store, const RegistrationPlaces& places) {
     return exported;
 }
 
+// Pins go in before the export, which would otherwise take their types over.
+Status commit(KeyStore& store, const RegistrationPlaces& places, const std::set<std::string>& before) {
+    MimeappsUndo undo;
+    if (!places.configHome.empty()) {
+        auto pinned = updatePins(store, places.mimeappsList(), places.defaultApp, listedTypes(before),
+                                 listedTypes(associatedExts(store)));
+        if (!pinned) return fail(pinned.cause());
+        undo = std::move(*pinned);
+    }
+    Status done = exportAndSave(store, places);
+    if (!done) (void)undo.undo();
+    return done;
+}
+
 }  // namespace
 
 Status applyRegistration(const RegistrationPlaces& places, const std::vector<std::string>& extensions) {
     KeyStore store = KeyStore::open(places.cfgDir);
+    const auto before = associatedExts(store);
     if (auto st = applyAssociations(store, extensions, places.exe); !st) return st;
-    return exportAndSave(store, places);
+    return commit(store, places, before);
 }
 
 Status removeRegistration(const RegistrationPlaces& places) {
     KeyStore store = KeyStore::open(places.cfgDir);
+    const auto before = associatedExts(store);
     (void)removeAssociations(store);
-    return exportAndSave(store, places);
+    return commit(store, places, before);
 }
 
 RegistrationState registrationState(const std::string& cfgDir) {

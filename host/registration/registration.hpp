@@ -1,7 +1,9 @@
 // The registration as the program uses it: the key store read from the
 // configuration folder, the rules applied in memory, then the store and the
-// desktop export written together. When either write fails, the other is put
-// back, so a failure leaves registry.json and the desktop files as they were.
+// desktop export written together, after the defaults the export would take
+// over are pinned (pinned_defaults.hpp). When a write fails, the others are
+// put back, so a failure leaves registry.json, mimeapps.list and the desktop
+// files as they were.
 #pragma once
 
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "common/expected.hpp"
 #include "registration/desktop_export.hpp"
+#include "registration/pinned_defaults.hpp"
 
 namespace fq {
 
@@ -18,7 +21,10 @@ struct RegistrationPlaces {
     std::string cfgDir;    // holds registry.json
     std::string dataHome;  // the desktop export goes below it
     std::string exe;       // the running executable; "" when unknown
+    std::string configHome{};       // holds mimeapps.list; "" pins nothing
+    DefaultAppLookup defaultApp{};  // null pins nothing
     DesktopPlaces desktop() const { return {dataHome, exe}; }
+    std::string mimeappsList() const { return configHome + "/mimeapps.list"; }
 };
 
 inline constexpr const char* kRegisteredMessage =

@@ -71,7 +71,7 @@ HostFunctions makeHostFunctions(App& app) {
     });
     f.add<>("lkTypes", [&app]() -> Expected<Json> { return typesResult(app.folders.cfgDir); });
     f.add<List>("lkAssociate", [&app](List exts) {
-        return lkAssociate({app.folders.cfgDir, localBase(), app.exe}, exts);
+        return lkAssociate(userRegistrationPlaces(app.folders.cfgDir, app.exe), exts);
     });
     f.add<>("lkDefaultApps", []() -> Expected<Json> {
         if (auto st = openDefaultApps(); !st) return fail(st.error());

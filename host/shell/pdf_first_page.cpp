@@ -23,7 +23,9 @@ PdfAreaGuess pdfAreaGuess(const nlohmann::ordered_json& pageState, int windowWid
         if (side != pageState.end() && side->is_boolean()) guess.sidebar = side->get<bool>();
         const auto width = pageState.find("sideWidth");
         if (width != pageState.end() && width->is_number()) {
-            guess.sideWidth = std::clamp(static_cast<int>(width->get<double>()), 0, std::max(0, windowWidth));
+            // Clamped as a double: a stored 1e20 does not fit an int.
+            const double w = std::clamp(width->get<double>(), 0.0, double(std::max(0, windowWidth)));
+            guess.sideWidth = static_cast<int>(w);
         }
     }
     return guess;

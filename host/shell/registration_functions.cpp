@@ -1,11 +1,17 @@
 #include "shell/registration_functions.hpp"
 
 #include "core/kinds.hpp"
+#include "registration/gio_default_app.hpp"
+#include "shell/app_folders.hpp"
 #include "shell/page_json.hpp"
 
 namespace fq {
 
 using Json = nlohmann::ordered_json;
+
+RegistrationPlaces userRegistrationPlaces(const std::string& cfgDir, const std::string& exe) {
+    return {cfgDir, localBase(), exe, configBase(), gioDefaultApp};
+}
 
 Json typesResult(const std::string& cfgDir) {
     const RegistrationState state = registrationState(cfgDir);

@@ -10,6 +10,10 @@
 
 namespace fq {
 
+// The user's own places: the data and configuration bases of the XDG rules,
+// with GIO telling which program opens a type.
+RegistrationPlaces userRegistrationPlaces(const std::string& cfgDir, const std::string& exe);
+
 // {"types": [one row per kind with "associated"], "registered": bool}.
 nlohmann::ordered_json typesResult(const std::string& cfgDir);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core/paths.hpp"
@@ -146,15 +147,60 @@ TEST(Ocr, NoLanguageDataGivesTheInstallMessage) {
 TEST(Ocr, BadPicturesAnswerAnErrorFromTheWorker) {
     TempFolder dir;
     const std::string notPicture = dir.write("fake.png", "this is not a picture");
-    // Only the header: the size alone must refuse it, before any decoding.
-    const std::string huge = dir.write("huge.pgm", "P5\n12000 11000\n255\n");
-    for (const auto& path : {notPicture, dir.path("gone.png"), huge}) {
+    for (const auto& path : {notPicture, dir.path("gone.png")}) {
         const Json r = ocr(path);
         ASSERT_TRUE(r.contains("error")) << path << " " << r.dump();
         EXPECT_FALSE(r["error"].get<std::string>().empty());
         EXPECT_EQ(r["lines"], Json::array()) << path;
     }
-    EXPECT_EQ(ocr(huge)["error"], "the picture is too large to read (12000 \u00d7 11000 pixels)");
+}
+
+// Beyond 120 megapixels (12000 × 10500): reduced like any large picture.
+TEST(Ocr, HugePictureIsReadReducedWithBoxesInFullSizePixels) {
+    TempFolder dir;
+    // ImageMagick's shipped policy keeps its own pixel cache below this size.
+    dir.write("magick/policy.xml",
+              "<policymap><policy domain=\"resource\" name=\"area\" value=\"1GP\"/>"
+              "<policy domain=\"resource\" name=\"memory\" value=\"2GiB\"/>"
+              "<policy domain=\"resource\" name=\"map\" value=\"4GiB\"/>"
+              "<policy domain=\"resource\" name=\"disk\" value=\"8GiB\"/></policymap>\n");
+    ScopedEnv policy("MAGICK_CONFIGURE_PATH", dir.path("magick"));
+    const auto pic = dir.path("huge.png");
+    shell("convert -limit memory 2GiB -limit map 4GiB -size 12000x10500 xc:white -fill black -font " + kFont +
+          " -pointsize 400 -draw \"text 7000,9800 'Faraway'\" -define png:compression-level=1 " + quoted(pic));
+    const Json r = ocr(pic);
+    ASSERT_FALSE(r.contains("error")) << r.dump();
+    EXPECT_EQ(r["width"], 12000);
+    EXPECT_EQ(r["height"], 10500);
+    ASSERT_EQ(r["lines"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["text"], "Faraway");
+    const Json& line = r["lines"][0];
+    // The 400-point word starts at x 7000 and sits on the baseline at y 9800.
+    EXPECT_NEAR(line["x"].get<double>(), 7000, 80);
+    EXPECT_NEAR(line["y"].get<double>() + line["h"].get<double>(), 9800, 120);
+    EXPECT_GT(line["w"].get<double>(), 1200);
+    EXPECT_GT(line["h"].get<double>(), 200);
+}
+
+// A 0.2 MB PNG declaring 40000 × 40000 pixels: GdkPixbuf would ask for
+// 4.8 GB to decode it whole. The worker answers within its bounded memory.
+TEST(Ocr, APictureBombIsAnsweredWithinTheWorkersMemory) {
+    TempFolder dir;
+    const auto bomb = dir.path("bomb.png");
+    shell("python3 -c " + quoted(R"(import struct, sys, zlib
+w = h = 40000
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+c = zlib.compressobj(9)
+row = b'\0' + b'\xff' * (w // 8)
+idat = b''.join(c.compress(row) for _ in range(h)) + c.flush()
+sys.stdout.buffer.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0))
+                        + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+)") + " > " + quoted(bomb));
+    const Json r = ocr(bomb);
+    EXPECT_EQ(r["text"], "") << r.dump();
+    struct rusage usage;
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 4L << 20) << "kB";  // the largest child so far
 }
 
 TEST(Ocr, MisbehavingWorkersGetTheirFailureTexts) {

@@ -37,6 +37,8 @@ TEST(PdfFirstPage, TheWidthIsTheOneTheViewAsksFor) {
         {"{}", 1360, 1, {{612, 792}, {792, 612}, {300, 300}}, 801, "a wider page further on: the zoom fits that one"},
         {"{}", 424, 1, kLetter, 204, "a narrow window: the smallest zoom, 25 %"},
         {R"({"sideWidth": 5000})", 400, 1, kLetter, 816, "no room beside the sidebar: the view stays at 100 %"},
+        {R"({"sideWidth": 1e20})", 400, 1, kLetter, 816, "a width beyond any int is as wide as the window"},
+        {R"({"sideWidth": -1e20})", 1360, 1, kLetter, 1336, "and beyond any negative int, none"},
         {R"({"sidebar": false})", 5120, 2, kLetter, 8160, "a wide screen: the largest zoom, 500 %"},
         {R"({"sidebar": false})", 5120, 2, {{14400, 14400}}, 8192, "never wider than the view asks for"},
         {"{}", 1360, 1, {}, 1, "no pages"},
