@@ -19,6 +19,8 @@ export function button(label, title, onClick, cls) {
   const b = h("button", cls || null, label);
   b.type = "button";
   if (title) b.title = title;
+  // a button that shows only a symbol is read out by its tooltip
+  if (title && !/[\p{L}\p{N}]/u.test(String(label))) b.setAttribute("aria-label", title);
   if (onClick) b.addEventListener("click", onClick);
   return b;
 }

@@ -149,14 +149,22 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   bar.append(seg);
   setCodeView(codeMode(settings.state));
 
-  const raw = h("div", "raw");
+  // each pane scrolls on its own, so each is a Tab stop that the arrow keys scroll
+  const pane = (cls, label) => {
+    const el = h("div", cls);
+    el.tabIndex = 0;
+    el.setAttribute("role", "region");
+    el.setAttribute("aria-label", label);
+    return el;
+  };
+  const raw = pane("raw", name + " source");
   const rawBlocks = textBlocks(text);
   const gutter = h("div", "gutter");
   gutter.append(...gutterBlocks(rawBlocks));
   const src = h("pre", "src");
   src.append(...plainBlocks(rawBlocks));
   raw.append(gutter, src);
-  const fmt = h("div", "fmt");
+  const fmt = pane("fmt", name + " formatted");
   const pre = h("pre", "src hljs");
   const code = h("code");
   const shownBlocks = shown.text === text ? rawBlocks : textBlocks(shown.text);

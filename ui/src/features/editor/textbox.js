@@ -11,9 +11,10 @@ export function createTextBox(parent, options) {
 
 const lf = (s) => String(s ?? "").replace(/\r\n?/g, "\n");
 
-function standIn(parent, { text, saved, onChange }) {
+function standIn(parent, { text, saved, onChange, label = "Text" }) {
   const area = document.createElement("textarea");
   area.className = "standin";
+  area.setAttribute("aria-label", label);
   area.spellcheck = false;
   area.setAttribute("autocorrect", "off");
   area.setAttribute("autocapitalize", "off");
@@ -70,6 +71,7 @@ function standIn(parent, { text, saved, onChange }) {
         text: area.value,
         saved: savedText,
         selection: [area.selectionStart, area.selectionEnd],
+        label,
         onChange: () => onChange(box),
       });
       area.replaceWith(next.dom);
