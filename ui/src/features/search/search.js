@@ -89,6 +89,15 @@ export function installSearch({ settings, commands }) {
   const schedule = debounce(runSearch, SEARCH_DELAY);
   box.addEventListener("input", () => schedule());
   box.addEventListener("keydown", (e) => {
+    // Down goes from the box to the hits
+    if (e.key === "ArrowDown" && !results.classList.contains("hidden")) {
+      const first = results.querySelector(".hit");
+      if (first) {
+        e.preventDefault();
+        first.focus();
+      }
+      return;
+    }
     if (e.key !== "Escape") return;
     e.preventDefault();
     e.stopPropagation();
