@@ -26,6 +26,7 @@ export function installTypes({ store, commands }) {
   let open = false;
   let asked = 0; // a panel asked for, then overtaken by an activation before the table came, stays shut
   let opener = null; // what had the focus before the panel opened
+  let heading = null;
   let heads = []; // { box, count, boxes } per group
   let status = null;
   let applyButton = null;
@@ -135,10 +136,10 @@ export function installTypes({ store, commands }) {
     close.id = "t-close";
     acts.append(applyButton, defaults, close);
 
-    const title = h("h2", null, "File types");
-    title.id = "t-title";
-    title.tabIndex = -1;
-    byId("types").replaceChildren(title, lead, tools, list, acts);
+    heading = h("h2", null, "File types");
+    heading.id = "t-title";
+    heading.tabIndex = -1;
+    byId("types").replaceChildren(heading, lead, tools, list, acts);
   }
 
   async function showTypes() {
@@ -159,7 +160,7 @@ export function installTypes({ store, commands }) {
     panel.classList.remove("hidden");
     panel.scrollTop = 0;
     open = true;
-    byId("t-title").focus();
+    heading.focus();
     document.title = TYPES_TITLE;
     callQuietly("lkSetTitle", TYPES_TITLE);
   }
