@@ -104,9 +104,18 @@ describe("keyboard only", () => {
     await until(`document.getElementById("live").textContent === "Saved alpha.md"`, "the save read out");
     assert.match(readFileSync(`${dir}/alpha.md`, "utf8"), /Added by keys\.\n?$/);
 
-    // closing the tab: the focus goes to the tab now selected
+    // closing the tab: the focus goes to the document now shown
     await app.press(Key.ESCAPE);
     await app.press("w", Key.CONTROL);
+    await until(`document.querySelectorAll("#tabbar .tab").length === 1`, "one tab left");
+    await until(`!!document.activeElement?.closest(".pane.active")`, "the focus in the remaining document");
+
+    // Delete in the tab list closes the focused tab; the focus stays in the list
+    await openFromSearch("alphaword", "alpha.md");
+    await app.press(Key.ESCAPE);
+    f = await tabTo((x) => x.role === "tab", "the tab list", "shift-tab");
+    assert.equal(f.text.includes("alpha.md"), true);
+    await app.press(Key.DELETE);
     await until(`document.querySelectorAll("#tabbar .tab").length === 1`, "one tab left");
     await until(`document.activeElement?.getAttribute("role") === "tab"`, "the focus on the remaining tab");
     f = await focused();

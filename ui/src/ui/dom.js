@@ -25,6 +25,15 @@ export function button(label, title, onClick, cls) {
   return b;
 }
 
+// A part that scrolls on its own: a named Tab stop, so the arrow keys scroll it.
+export function scrollPane(cls, label) {
+  const el = h("div", cls);
+  el.tabIndex = 0;
+  el.setAttribute("role", "region");
+  el.setAttribute("aria-label", label);
+  return el;
+}
+
 // Inputs, text areas and editable elements keep their keys to themselves.
 export function isTyping(el) {
   if (!el) return false;

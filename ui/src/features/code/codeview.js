@@ -3,7 +3,7 @@
 // plain text. Both panes are plain elements, so find can mark their text.
 // Each pane is a column of blocks of lines that the engine lays out only
 // while on screen (content-visibility), so a large file costs little to show.
-import { h, button } from "../../ui/dom.js";
+import { h, button, scrollPane } from "../../ui/dom.js";
 import { viewWithHighlighter } from "../../ui/highlighter.js";
 import { plainText } from "../../ui/notice.js";
 import {
@@ -149,22 +149,14 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   bar.append(seg);
   setCodeView(codeMode(settings.state));
 
-  // each pane scrolls on its own, so each is a Tab stop that the arrow keys scroll
-  const pane = (cls, label) => {
-    const el = h("div", cls);
-    el.tabIndex = 0;
-    el.setAttribute("role", "region");
-    el.setAttribute("aria-label", label);
-    return el;
-  };
-  const raw = pane("raw", name + " source");
+  const raw = scrollPane("raw", name + " source");
   const rawBlocks = textBlocks(text);
   const gutter = h("div", "gutter");
   gutter.append(...gutterBlocks(rawBlocks));
   const src = h("pre", "src");
   src.append(...plainBlocks(rawBlocks));
   raw.append(gutter, src);
-  const fmt = pane("fmt", name + " formatted");
+  const fmt = scrollPane("fmt", name + " formatted");
   const pre = h("pre", "src hljs");
   const code = h("code");
   const shownBlocks = shown.text === text ? rawBlocks : textBlocks(shown.text);

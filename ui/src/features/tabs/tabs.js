@@ -200,7 +200,9 @@ export function installTabs({ store, commands }) {
         break;
       case "Enter":
       case " ":
+        // the pane takes the focus when it shows; it stays in the tab list
         activate(id);
+        tab.focus();
         break;
       case "Delete":
         closeTab(id).then((closed) => {
