@@ -14,7 +14,7 @@ const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 const PANE = ".pane.active";
 const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The smallest Word file the converter reads: a heading and a paragraph with a link.
+// The smallest Word file the converter reads; it shows as plain text.
 function docx(path) {
   const py = `
 import sys, zipfile
@@ -124,7 +124,7 @@ describe("WCAG 2.1 AA in every state", () => {
   });
 
   it("Word", async () => {
-    await open(p.word, `!!document.querySelector("${PANE} article.doc")`);
+    await open(p.word, `!!document.querySelector("${PANE} .notice") && !!document.querySelector("${PANE} pre.plain")`);
     await audit("word");
   });
 
