@@ -12,7 +12,7 @@ import { Home, launch, sleep, until } from "./harness.mjs";
 const TREE = fileURLToPath(new URL("./atspi_tree.py", import.meta.url));
 // Debian's Python, which has the GObject bindings
 const PYTHON = "/usr/bin/python3";
-const ODD = 'a <b>bold</b> & "x"\u0007.md';
+const ODD = 'a <b>bold <img src=x onerror=alert(1)> &amp; "x"\u0007.md';
 
 function tree(home, pid) {
   const r = spawnSync(PYTHON, [TREE, String(pid)], { env: home.env, encoding: "utf8", timeout: 60000 });

@@ -62,7 +62,8 @@ describe("keyboard only", () => {
     assert.equal(start.visible, true);
     await app.press(Key.ENTER);
     await chooseInDialog(app, "Open folder", dir);
-    await until(`document.getElementById("folderName").textContent === "walk"`, "the folder in the sidebar");
+    await until(`document.getElementById("folderName").textContent === "walk" || [document.getElementById("folderName").textContent, document.activeElement?.id]`, "the folder in the sidebar")
+      .then((r) => assert.equal(r, true, JSON.stringify(r)));
     // the focus comes back to the page, on a control that shows
     await until(`document.activeElement && document.activeElement !== document.body`, "the focus back in the page");
 
