@@ -5,7 +5,8 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { Home, launch, Key, chooseInDialog, sleep } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import { Home, launch, Key, chooseInDialog, questionBox, sleep } from "./harness.mjs";
 
 // The focused element, described for the checks.
 const FOCUSED = `const el = document.activeElement;
@@ -61,9 +62,13 @@ describe("keyboard only", () => {
     const start = await tabTo((f) => f.id === "w-folder", "Open folder");
     assert.equal(start.visible, true);
     await app.press(Key.ENTER);
+    // the dialog opens on its Recent list, where a typed folder cannot be chosen: Alt+Home goes home first
+    execFileSync("xdotool", ["windowfocus", "--sync", await questionBox(app, 8000, "Open folder")]);
+    await sleep(300);
+    execFileSync("xdotool", ["key", "alt+Home"]);
+    await sleep(500);
     await chooseInDialog(app, "Open folder", dir);
-    await until(`document.getElementById("folderName").textContent === "walk" || [document.getElementById("folderName").textContent, document.activeElement?.id]`, "the folder in the sidebar")
-      .then((r) => assert.equal(r, true, JSON.stringify(r)));
+    await until(`document.getElementById("folderName").textContent === "walk"`, "the folder in the sidebar", 20000);
     // the focus comes back to the page, on a control that shows
     await until(`document.activeElement && document.activeElement !== document.body`, "the focus back in the page");
 
