@@ -47,8 +47,8 @@ describe("keyboard only", () => {
   async function openFromSearch(word, name) {
     await app.press("f", Key.CONTROL, Key.SHIFT);
     assert.equal((await focused()).id, "search");
-    await keys(Key.chord(Key.CONTROL, "a"), word);
-    await until(`!!document.querySelector("#results .hit")`, "a hit for " + word);
+    await keys(word); // the box comes with its text selected
+    await until(`Array.from(document.querySelectorAll("#results .hit")).some((h) => h.textContent.includes(${JSON.stringify(word)}))`, "a hit for " + word);
     await app.press(Key.ARROW_DOWN);
     const hit = await focused();
     assert.equal(hit.role, "listitem");

@@ -177,8 +177,9 @@ export function installTypes({ store, commands }) {
     const panel = byId("types");
     const back = panel.contains(document.activeElement) || document.activeElement === document.body ? opener : null;
     closePanel();
-    if (back && back.isConnected && back.getClientRects().length) back.focus();
     store.activate(store.activeId);
+    // after the activation, which gives the focus to the document
+    if (back && back.isConnected && back.getClientRects().length) back.focus();
   }
 
   store.on("activated", () => closePanel());
