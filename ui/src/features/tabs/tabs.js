@@ -166,10 +166,13 @@ export function installTabs({ store, commands }) {
       btn.setAttribute("aria-selected", String(on));
       btn.tabIndex = on ? 0 : -1;
     }
-    // the focus was on what this change hid or removed (a closed tab, the welcome)
-    setTimeout(() => {
-      if (focusLost()) focusActiveTab();
-    }, 0);
+    // with no document left the welcome takes the focus that went with the
+    // last tab; a document shown takes it itself (see the panes)
+    if (!doc) {
+      setTimeout(() => {
+        if (focusLost() && store.activeId === null) focusActiveTab();
+      }, 0);
+    }
     const title = doc ? doc.name + " \u2013 Folioquill" : "Folioquill";
     document.title = title;
     callQuietly("lkSetTitle", title);
