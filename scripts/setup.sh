@@ -16,7 +16,7 @@ packages=(
   ripgrep poppler-utils libpoppler-glib-dev libjpeg62-turbo-dev qpdf
   desktop-file-utils shared-mime-info libglib2.0-bin
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng imagemagick exiv2 xclip
-  python3-dbus python3-gi
+  python3-dbus python3-gi at-spi2-core gir1.2-atspi-2.0
   scdoc librsvg2-bin lintian appstream
 )
 

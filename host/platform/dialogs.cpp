@@ -110,7 +110,8 @@ void askQuestion(GtkWindow* parent, const std::string& message, const std::strin
     if (!box) return done(fail("could not show the question box"));
     gtk_window_set_title(GTK_WINDOW(box), "Folioquill");
     GtkWidget* first = gtk_dialog_add_button(GTK_DIALOG(box), ok.c_str(), GTK_RESPONSE_ACCEPT);
-    gtk_dialog_add_button(GTK_DIALOG(box), cancel.c_str(), GTK_RESPONSE_REJECT);
+    // the cancel response makes it the button Escape presses
+    gtk_dialog_add_button(GTK_DIALOG(box), cancel.c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
     auto* pending = new DialogDone<bool>(std::move(done));
     g_signal_connect_data(

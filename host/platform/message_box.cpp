@@ -13,6 +13,7 @@ void show(GtkMessageType type, const std::string& text) {
     if (!gtk_init_check(nullptr, nullptr)) return;  // no display: the terminal has it
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), "Folioquill");
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     // A nested loop only before the main loop runs: inside it, other page
     // calls and answers would run in the middle of whatever asked for the box.

@@ -19,8 +19,19 @@ export function button(label, title, onClick, cls) {
   const b = h("button", cls || null, label);
   b.type = "button";
   if (title) b.title = title;
+  // a button that shows only a symbol is read out by its tooltip
+  if (title && !/[\p{L}\p{N}]/u.test(String(label))) b.setAttribute("aria-label", title);
   if (onClick) b.addEventListener("click", onClick);
   return b;
+}
+
+// A part that scrolls on its own: a named Tab stop, so the arrow keys scroll it.
+export function scrollPane(cls, label) {
+  const el = h("div", cls);
+  el.tabIndex = 0;
+  el.setAttribute("role", "region");
+  el.setAttribute("aria-label", label);
+  return el;
 }
 
 // Inputs, text areas and editable elements keep their keys to themselves.

@@ -3,7 +3,7 @@
 // plain text. Both panes are plain elements, so find can mark their text.
 // Each pane is a column of blocks of lines that the engine lays out only
 // while on screen (content-visibility), so a large file costs little to show.
-import { h, button } from "../../ui/dom.js";
+import { h, button, scrollPane } from "../../ui/dom.js";
 import { viewWithHighlighter } from "../../ui/highlighter.js";
 import { plainText } from "../../ui/notice.js";
 import {
@@ -150,14 +150,14 @@ export function buildCodeView(doc, body, lang, detected, { store, settings, setS
   bar.append(seg);
   setCodeView(codeMode(settings.state));
 
-  const raw = h("div", "raw");
+  const raw = scrollPane("raw", name + " source");
   const rawBlocks = textBlocks(text);
   const gutter = h("div", "gutter");
   gutter.append(...gutterBlocks(rawBlocks));
   const src = h("pre", "src");
   src.append(...plainBlocks(rawBlocks));
   raw.append(gutter, src);
-  const fmt = h("div", "fmt");
+  const fmt = scrollPane("fmt", name + " formatted");
   const pre = h("pre", "src hljs");
   const code = h("code");
   const shownBlocks = shown.text === text ? rawBlocks : textBlocks(shown.text);

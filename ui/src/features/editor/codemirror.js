@@ -22,8 +22,8 @@ import { createSavedText, toDoc } from "./savedtext.js";
 
 // onChange runs after each change of the text, with the box. Without a
 // parent, the caller places box.dom; selection ([start, end]) is where the
-// selection starts out.
-export function createTextBox(parent, { text, saved, onChange, selection }) {
+// selection starts out; label is the name a screen reader gives the box.
+export function createTextBox(parent, { text, saved, onChange, selection, label = "Text" }) {
   const savedText = createSavedText(saved);
 
   // Tab and Shift+Tab replace the selection with two spaces, as before.
@@ -47,7 +47,7 @@ export function createTextBox(parent, { text, saved, onChange, selection }) {
         history(),
         EditorView.lineWrapping,
         EditorState.tabSize.of(2),
-        EditorView.contentAttributes.of({ spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
+        EditorView.contentAttributes.of({ spellcheck: "false", autocorrect: "off", autocapitalize: "off", "aria-label": label }),
         keymap.of([{ key: "Tab", run: indent, shift: indent }, ...historyKeymap, ...defaultKeymap]),
         EditorView.updateListener.of((u) => {
           if (u.docChanged) onChange(box);

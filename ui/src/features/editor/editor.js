@@ -69,6 +69,7 @@ export function installEditor({ store, settings, commands, views }) {
     const schedulePreview = debounce(() => render(true), PREVIEW_DELAY);
     const syncLater = debounce(() => sync(), SYNC_DELAY);
     const box = createTextBox(wrap, {
+      label: "Text of " + doc.name,
       text: doc.editorText ?? doc.content ?? "",
       saved: doc.content ?? "",
       onChange: () => {

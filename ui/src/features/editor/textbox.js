@@ -10,9 +10,10 @@ export function createTextBox(parent, options) {
   return cm ? cm.createTextBox(parent, options) : standIn(parent, options);
 }
 
-function standIn(parent, { text, saved, onChange }) {
+function standIn(parent, { text, saved, onChange, label = "Text" }) {
   const area = document.createElement("textarea");
   area.className = "standin";
+  area.setAttribute("aria-label", label);
   area.spellcheck = false;
   area.setAttribute("autocorrect", "off");
   area.setAttribute("autocapitalize", "off");
@@ -69,6 +70,7 @@ function standIn(parent, { text, saved, onChange }) {
         text: area.value,
         saved: savedText,
         selection: [area.selectionStart, area.selectionEnd],
+        label,
         onChange: () => onChange(box),
       });
       area.replaceWith(next.dom);

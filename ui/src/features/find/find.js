@@ -165,11 +165,16 @@ export function installFind({ store, commands }, { viewOf }) {
     const old = bars.get(doc.id);
     if (old) unmark(old.marks); // those matches went with the old view
     const bar = h("div", "findbar hidden");
+    bar.setAttribute("role", "search");
+    bar.setAttribute("aria-label", "Find in document");
     const inp = h("input");
     inp.type = "search";
     inp.placeholder = "Find in document";
+    inp.setAttribute("aria-label", "Find in document");
     inp.spellcheck = false;
+    // the count is read out as it changes
     const cnt = h("span", "cnt");
+    cnt.setAttribute("role", "status");
     const withDoc = (run) => () => {
       const now = store.get(doc.id);
       if (now && bars.get(now.id)?.bar === bar) run(now);

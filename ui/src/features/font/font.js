@@ -25,6 +25,7 @@ function fontView(doc, body) {
   const stack = '"' + family + '", var(--ui-font)';
   const wrap = h("div", "fontwrap");
   const sample = h("input", "fontsample");
+  sample.setAttribute("aria-label", "Sample text");
   sample.type = "text";
   sample.spellcheck = false;
   sample.value = SAMPLE;

@@ -1,6 +1,6 @@
 // An HTML document: its source with line numbers beside the page itself,
 // shown in a frame where no script runs.
-import { h, button } from "../../ui/dom.js";
+import { h, button, scrollPane } from "../../ui/dom.js";
 import { viewWithHighlighter } from "../../ui/highlighter.js";
 import { callHost } from "../../ui/host.js";
 import { toastError } from "../../ui/toast.js";
@@ -54,14 +54,14 @@ function htmlViewNow(doc, body, { store, settings, setScroll }) {
   }
   bar.append(seg);
 
-  const raw = h("div", "raw");
+  const raw = scrollPane("raw", "HTML source");
   const pre = h("pre", "src hljs");
   const code = h("code");
   colour(code, text);
   pre.append(code);
   raw.append(h("div", "gutter", gutterText(text)), pre);
 
-  const fmt = h("div", "fmt");
+  const fmt = scrollPane("fmt", "HTML preview");
   const frame = h("iframe", "frame");
   frame.setAttribute("sandbox", "allow-same-origin");
   frame.src = doc.url;

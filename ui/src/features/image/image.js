@@ -4,6 +4,7 @@
 // into the elements made here. The view state of each tab outlives rebuilds
 // of its pane and is replaced when the tab steps to another picture.
 import { byId, h, button } from "../../ui/dom.js";
+import { roving } from "../../ui/roving.js";
 import { callHost, errText } from "../../ui/host.js";
 import { toast } from "../../ui/toast.js";
 import { notice } from "../../ui/notice.js";
@@ -216,10 +217,13 @@ export function installImage({ store, views, commands }, { ocr }) {
     e.thumbWatch = watch;
     list.forEach((entry, i) => {
       const t = h("div", i === index ? "thumb cur" : "thumb");
+      t.setAttribute("role", "listitem");
+      if (i === index) t.setAttribute("aria-current", "true");
       const img = h("img");
       img.loading = "lazy";
       img.decoding = "async";
-      img.alt = entry.name;
+      // the name beside it is read out already
+      img.alt = "";
       img.dataset.src = entry.url;
       if (typeof entry.size === "number" && entry.size >= STAND_IN_BYTES && entry.path) img.dataset.large = entry.path;
       // the picture's own copy, decoded already, draws its thumbnail in the picture's frame
@@ -231,6 +235,7 @@ export function installImage({ store, views, commands }, { ocr }) {
       e.thumbs.append(t);
       if (i === index) current = t;
     });
+    if (e.thumbKeys) e.thumbKeys.refresh();
     if (current) current.scrollIntoView({ block: "nearest", inline: "nearest" });
   }
 
@@ -316,12 +321,15 @@ export function installImage({ store, views, commands }, { ocr }) {
 
     const side = h("aside", "imgside");
     const thumbs = h("div", "thumbs");
+    thumbs.setAttribute("role", "list");
+    thumbs.setAttribute("aria-label", "Images in this folder");
+    const thumbKeys = roving(thumbs, ".thumb", { vertical: true, activate: (t) => t.click() });
     const info = h("div", "imginfo");
     const ocrbox = h("div", "ocrbox hidden");
     side.append(h("h4", null, "Images in this folder"), thumbs, h("h4", null, "Details"), info, ocrbox);
     root.append(bar, stage, side);
     body.append(root);
-    st.els = { root, stage, box, inner, img, layer, thumbs, info, ocrbox, pos, zoom, prev, next, side, thumbWatch: null };
+    st.els = { root, stage, box, inner, img, layer, thumbs, thumbKeys, info, ocrbox, pos, zoom, prev, next, side, thumbWatch: null };
     prev.disabled = true;
     next.disabled = true;
 

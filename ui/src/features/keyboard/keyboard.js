@@ -39,10 +39,24 @@ function run(commands, k) {
   }
 }
 
+const COMPOSITE = '[role="tablist"], [role="toolbar"], [role="tree"], [role="listbox"], [role="list"]';
+
+function inComposite(el) {
+  return !!el && typeof el.closest === "function" && !!el.closest(COMPOSITE);
+}
+
 export function installKeyboard({ commands }) {
   document.addEventListener("keydown", (e) => {
+    // a widget that moves its own focus (the tab list, the toolbar) took the key
+    if (e.defaultPrevented) return;
     // a view that takes keys (the picture view) has them first, unless a panel is over it
-    if (!commands.enabled("close-types") && !isTyping(document.activeElement) && commands.enabled("view-key")) {
+    // or the focus is in a widget whose arrows move within it
+    if (
+      !commands.enabled("close-types") &&
+      !isTyping(document.activeElement) &&
+      !inComposite(document.activeElement) &&
+      commands.enabled("view-key")
+    ) {
       const pk = pictureKey(e);
       if (pk && commands.run("view-key", pk) !== false) {
         e.preventDefault();

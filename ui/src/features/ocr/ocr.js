@@ -2,6 +2,8 @@
 // recognised text panel, the marks over the picture, and the links found in
 // the lines. The image view hands in its state (see createOcr's uses).
 import { h, button } from "../../ui/dom.js";
+import { roving } from "../../ui/roving.js";
+import { announce } from "../../ui/toast.js";
 import { callHost, errText } from "../../ui/host.js";
 import { copyText, openExternal } from "../../ui/clipboard.js";
 import { lineEntities, markBox, mapsUrl, ocrSummary, webSearchUrl } from "../../core/entities.js";
@@ -40,12 +42,16 @@ export function analyzeImage(view) {
     if (!view.current()) return; // stepped to another picture meanwhile
     st.ocr = result && typeof result === "object" ? result : { error: "the OCR engine gave no readable answer", lines: [] };
     renderOcr(view);
+    announce(ocrAnnouncement(st.ocr));
   });
   callHost("lkOcr", view.path(), id).catch((e) => {
     st.busy = false;
     waiting.delete(id);
     st.ocr = { error: errText(e), lines: [] };
-    if (view.current()) renderOcr(view);
+    if (view.current()) {
+      renderOcr(view);
+      announce(ocrAnnouncement(st.ocr));
+    }
   });
 }
 
@@ -79,6 +85,12 @@ export function flashBox(view, i) {
   flash(mark);
 }
 
+function ocrAnnouncement(r) {
+  if (r.error) return "Text recognition failed: " + r.error;
+  const n = Array.isArray(r.lines) ? r.lines.length : 0;
+  return n ? "Text recognised: " + ocrSummary(n, 0, r.lang) : "No text was found in this picture.";
+}
+
 export function renderOcr(view) {
   const st = view.st;
   const r = st.ocr;
@@ -104,10 +116,15 @@ export function renderOcr(view) {
     summary,
   );
   const list = h("div", "ocrlines");
+  list.setAttribute("role", "list");
+  list.setAttribute("aria-label", "Lines of text");
+  // the rows are one Tab stop; Up and Down move, Enter shows the line in the picture
+  const keys = roving(list, ".ocrline", { vertical: true, horizontal: false, activate: (row) => flashBox(view, Number(row.dataset.i)) });
   let links = 0;
   lines.forEach((line, i) => {
     const text = String(line?.text ?? "");
     const row = h("div", "ocrline");
+    row.setAttribute("role", "listitem");
     row.dataset.i = String(i);
     const entities = linkify(text, row);
     links += entities.length;
@@ -150,5 +167,6 @@ export function renderOcr(view) {
   });
   summary.textContent = ocrSummary(lines.length, links, r.lang);
   box.append(tools, list);
+  keys.refresh();
   st.docEl = list;
 }

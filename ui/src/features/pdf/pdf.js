@@ -301,6 +301,8 @@ function pdfView(doc, body, { store }) {
     info.pages.forEach((size, i) => {
       const el = h("div", "pdfpage");
       el.dataset.page = String(i + 1);
+      el.setAttribute("role", "group");
+      el.setAttribute("aria-label", "Page " + (i + 1) + " of " + info.pages.length);
       el.style.setProperty("aspect-ratio", `${size[0]} / ${size[1]}`);
       const img = asPagePicture(document.createElement("img"));
       const layer = h("div", "pdftext");

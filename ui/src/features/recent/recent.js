@@ -4,24 +4,40 @@ import { base, dirOf, same } from "../../core/paths.js";
 import { iconOf } from "../../core/icons.js";
 import { kindOfName } from "../../core/catalogue.js";
 import { withRecent } from "../../core/state.js";
+import { roving } from "../../ui/roving.js";
 
 export function installRecent({ store, settings, commands }) {
+  // each list is one Tab stop; Up and Down move in it, Enter opens
+  const lists = new Map();
+  const open = (row) => commands.run("open-path", row.title);
+  for (const id of ["recent", "w-recent"]) {
+    const el = byId(id);
+    if (el) lists.set(el, roving(el, ".row", { vertical: true, horizontal: false, activate: open }));
+  }
+
   function fill(el, max, withFolder) {
     if (!el) return;
     el.replaceChildren();
     const list = (Array.isArray(settings.state.recent) ? settings.state.recent : []).filter((p) => typeof p === "string" && p);
     if (!list.length) {
-      el.append(h("div", "empty", "Nothing yet"));
+      const empty = h("div", "empty", "Nothing yet");
+      empty.setAttribute("role", "listitem");
+      el.append(empty);
       return;
     }
     for (const path of list.slice(0, max)) {
       const row = h("div", "row");
       row.title = path;
-      row.append(h("span", "ic", iconOf(kindOfName(path))), h("span", "nm", base(path)));
+      row.setAttribute("role", "listitem");
+      const icon = h("span", "ic", iconOf(kindOfName(path)));
+      icon.setAttribute("aria-hidden", "true");
+      row.append(icon, h("span", "nm", base(path)));
       if (withFolder) row.append(h("span", "meta", dirOf(path)));
-      row.addEventListener("click", () => commands.run("open-path", path));
+      row.addEventListener("click", () => open(row));
       el.append(row);
     }
+    const keys = lists.get(el);
+    if (keys) keys.refresh();
   }
 
   function renderRecent() {

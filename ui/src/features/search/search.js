@@ -6,6 +6,8 @@ import { callHost, errText } from "../../ui/host.js";
 import { debounce } from "../../core/format.js";
 import { createLatest } from "../../core/latest.js";
 import { searchRows, MIN_QUERY, NO_FOLDER } from "../../core/search.js";
+import { roving } from "../../ui/roving.js";
+import { announce } from "../../ui/toast.js";
 
 export const SEARCH_DELAY = 300;
 
@@ -14,6 +16,12 @@ export function installSearch({ settings, commands }) {
   const results = byId("results");
   const tree = byId("tree");
   const latest = createLatest();
+  // the hits are one Tab stop; Up and Down move, Enter opens
+  const keys = roving(results, ".hit", { vertical: true, horizontal: false, activate: (el) => el.click() });
+  const item = (el) => {
+    el.setAttribute("role", "listitem");
+    return el;
+  };
 
   function showResults(on) {
     results.classList.toggle("hidden", !on);
@@ -25,10 +33,12 @@ export function installSearch({ settings, commands }) {
   function draw(answer, query, folder) {
     const { groups, notes } = searchRows(answer, query, folder);
     const rows = document.createDocumentFragment();
+    let count = 0;
     for (const group of groups) {
-      rows.append(h("div", "group", group.title));
+      rows.append(item(h("div", "group", group.title)));
       for (const hit of group.hits) {
-        const el = h("div", "hit");
+        count++;
+        const el = item(h("div", "hit"));
         el.title = hit.path;
         el.append(h("div", "p", hit.label));
         if (hit.html !== undefined) {
@@ -40,8 +50,10 @@ export function installSearch({ settings, commands }) {
         rows.append(el);
       }
     }
-    for (const note of notes) rows.append(h("div", "empty", note));
+    for (const note of notes) rows.append(item(h("div", "empty", note)));
     results.replaceChildren(rows);
+    keys.refresh();
+    announce([count === 1 ? "1 result" : count + " results", ...notes].join(". "));
   }
 
   async function runSearch() {
@@ -55,7 +67,7 @@ export function installSearch({ settings, commands }) {
     results.replaceChildren();
     const folder = settings.state.folder ? String(settings.state.folder) : "";
     if (!folder) {
-      results.append(h("div", "empty", NO_FOLDER));
+      results.append(item(h("div", "empty", NO_FOLDER)));
       showResults(true);
       return;
     }
@@ -65,7 +77,7 @@ export function installSearch({ settings, commands }) {
       answer = await callHost("lkSearch", folder, query);
     } catch (e) {
       if (!stillWanted()) return;
-      results.replaceChildren(h("div", "empty", errText(e)));
+      results.replaceChildren(item(h("div", "empty", errText(e))));
       showResults(true);
       return;
     }
@@ -77,6 +89,15 @@ export function installSearch({ settings, commands }) {
   const schedule = debounce(runSearch, SEARCH_DELAY);
   box.addEventListener("input", () => schedule());
   box.addEventListener("keydown", (e) => {
+    // Down goes from the box to the hits
+    if (e.key === "ArrowDown" && !results.classList.contains("hidden")) {
+      const first = results.querySelector(".hit");
+      if (first) {
+        e.preventDefault();
+        first.focus();
+      }
+      return;
+    }
     if (e.key !== "Escape") return;
     e.preventDefault();
     e.stopPropagation();

@@ -9,6 +9,11 @@ import { treeKey } from "../../core/tree.js";
 import { cycleIndex, indexAfterClose } from "../../core/tablogic.js";
 import { createShared } from "../../core/latest.js";
 
+function focusLost() {
+  const el = document.activeElement;
+  return !el || el === document.body || !el.isConnected || el.getClientRects().length === 0;
+}
+
 export function installTabs({ store, commands }) {
   const buttons = new Map(); // id -> tab button
   const loads = createShared(); // by treeKey of the path
@@ -59,7 +64,16 @@ export function installTabs({ store, commands }) {
     const btn = h("div", "tab");
     btn.dataset.id = String(id);
     btn.title = doc.path;
-    btn.append(h("span", "ic", iconOf(doc.kind)), h("span", "nm", doc.name), h("span", "dot", "\u25cf"), h("span", "x", "\u00d7"));
+    btn.setAttribute("role", "tab");
+    btn.setAttribute("aria-selected", "false");
+    btn.tabIndex = -1;
+    // the name read out is the file name and, when there are changes, "unsaved"
+    const icon = h("span", "ic", iconOf(doc.kind));
+    const dot = h("span", "dot", "\u25cf");
+    const close = h("span", "x", "\u00d7");
+    for (const el of [icon, dot, close]) el.setAttribute("aria-hidden", "true");
+    btn.append(icon, h("span", "nm", doc.name), dot, h("span", "sr-only unsaved"), close);
+    setUnsaved(btn, doc.dirty);
     btn.addEventListener("click", (e) => {
       if (e.button !== 0) return;
       if (e.target.closest(".x")) closeTab(id);
@@ -74,8 +88,13 @@ export function installTabs({ store, commands }) {
       e.preventDefault();
       closeTab(id);
     });
-    byId("tabbar").insertBefore(btn, byId("tab-add"));
+    byId("tabs").append(btn);
     buttons.set(id, btn);
+  }
+
+  function setUnsaved(btn, dirty) {
+    btn.classList.toggle("dirty", !!dirty);
+    btn.querySelector(".unsaved").textContent = dirty ? ", unsaved" : "";
   }
 
   function updateTabButton(doc) {
@@ -84,7 +103,7 @@ export function installTabs({ store, commands }) {
     btn.title = doc.path;
     btn.querySelector(".ic").textContent = iconOf(doc.kind);
     btn.querySelector(".nm").textContent = doc.name;
-    btn.classList.toggle("dirty", !!doc.dirty);
+    setUnsaved(btn, doc.dirty);
   }
 
   async function closeTab(id) {
@@ -141,12 +160,70 @@ export function installTabs({ store, commands }) {
   });
   store.on("changed", ({ doc }) => updateTabButton(doc));
   store.on("activated", ({ doc }) => {
-    for (const [id, btn] of buttons) btn.classList.toggle("active", !!doc && id === doc.id);
+    for (const [id, btn] of buttons) {
+      const on = !!doc && id === doc.id;
+      btn.classList.toggle("active", on);
+      btn.setAttribute("aria-selected", String(on));
+      btn.tabIndex = on ? 0 : -1;
+    }
+    // with no document left the welcome takes the focus that went with the
+    // last tab; a document shown takes it itself (see the panes)
+    if (!doc) {
+      setTimeout(() => {
+        if (focusLost() && store.activeId === null) focusActiveTab();
+      }, 0);
+    }
     const title = doc ? doc.name + " \u2013 Folioquill" : "Folioquill";
     document.title = title;
     callQuietly("lkSetTitle", title);
     if (doc) buttons.get(doc.id).scrollIntoView({ block: "nearest", inline: "nearest" });
   });
+
+  // The tab strip as a tab list: arrows move the focus, Enter or Space
+  // shows the focused tab, Delete closes it.
+  const strip = byId("tabs");
+  strip.addEventListener("keydown", (e) => {
+    const tab = e.target.closest(".tab");
+    if (!tab || e.altKey || e.ctrlKey || e.metaKey) return;
+    const all = Array.from(strip.querySelectorAll(".tab"));
+    const id = Number(tab.dataset.id);
+    let to = -1;
+    switch (e.key) {
+      case "ArrowLeft":
+        to = (all.indexOf(tab) + all.length - 1) % all.length;
+        break;
+      case "ArrowRight":
+        to = (all.indexOf(tab) + 1) % all.length;
+        break;
+      case "Home":
+        to = 0;
+        break;
+      case "End":
+        to = all.length - 1;
+        break;
+      case "Enter":
+      case " ":
+        // the pane takes the focus when it shows; it stays in the tab list
+        activate(id);
+        tab.focus();
+        break;
+      case "Delete":
+        closeTab(id).then((closed) => {
+          if (closed) focusActiveTab();
+        });
+        break;
+      default:
+        return;
+    }
+    e.preventDefault();
+    if (to >= 0) all[to].focus();
+  });
+
+  function focusActiveTab() {
+    const active = store.activeId === null ? null : buttons.get(store.activeId);
+    const target = active || byId("w-open");
+    if (target) target.focus();
+  }
 
   const bar = byId("tabbar");
   bar.addEventListener(

@@ -2,9 +2,12 @@
 import { byId } from "../../ui/dom.js";
 import { callHost } from "../../ui/host.js";
 import { toastError } from "../../ui/toast.js";
+import { roving } from "../../ui/roving.js";
 import { statusLeft, statusRightHtml, crumbsHtml, toolbarShown } from "../../core/status.js";
 
 export function installToolbar({ store, commands }) {
+  const keys = roving(byId("bar"), "button");
+
   function updateToolbar() {
     const doc = store.active();
     for (const [id, shown] of Object.entries(toolbarShown(doc))) {
@@ -14,6 +17,7 @@ export function installToolbar({ store, commands }) {
     const editing = !!doc && doc.mode === "edit";
     edit.textContent = editing ? "Done" : "Edit";
     edit.title = editing ? "Back to the document (Esc)" : "Edit (Ctrl+E)";
+    keys.refresh();
   }
 
   function updateCrumbs() {

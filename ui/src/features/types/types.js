@@ -25,6 +25,8 @@ export async function loadTypes() {
 export function installTypes({ store, commands }) {
   let open = false;
   let asked = 0; // a panel asked for, then overtaken by an activation before the table came, stays shut
+  let opener = null; // what had the focus before the panel opened
+  let heading = null;
   let heads = []; // { box, count, boxes } per group
   let status = null;
   let applyButton = null;
@@ -116,6 +118,7 @@ export function installTypes({ store, commands }) {
     none.id = "t-none";
     status = h("span", "tstatus");
     status.id = "t-status";
+    status.setAttribute("role", "status");
     tools.append(all, none, h("span", "grow"), status);
 
     const list = h("div", "tlist");
@@ -133,7 +136,10 @@ export function installTypes({ store, commands }) {
     close.id = "t-close";
     acts.append(applyButton, defaults, close);
 
-    byId("types").replaceChildren(h("h2", null, "File types"), lead, tools, list, acts);
+    heading = h("h2", null, "File types");
+    heading.id = "t-title";
+    heading.tabIndex = -1;
+    byId("types").replaceChildren(heading, lead, tools, list, acts);
   }
 
   async function showTypes() {
@@ -146,12 +152,15 @@ export function installTypes({ store, commands }) {
       return;
     }
     if (mine !== asked) return;
+    // the focus comes back here when the panel closes
+    if (!open) opener = document.activeElement;
     build(result);
     syncTypeHeads();
     const panel = byId("types");
     panel.classList.remove("hidden");
     panel.scrollTop = 0;
     open = true;
+    heading.focus();
     document.title = TYPES_TITLE;
     callQuietly("lkSetTitle", TYPES_TITLE);
   }
@@ -165,8 +174,12 @@ export function installTypes({ store, commands }) {
 
   function hideTypes() {
     if (!open) return;
+    const panel = byId("types");
+    const back = panel.contains(document.activeElement) || document.activeElement === document.body ? opener : null;
     closePanel();
     store.activate(store.activeId);
+    // after the activation, which gives the focus to the document
+    if (back && back.isConnected && back.getClientRects().length) back.focus();
   }
 
   store.on("activated", () => closePanel());
