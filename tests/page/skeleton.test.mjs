@@ -44,9 +44,12 @@ test("the policy forbids inline script and plugins", () => {
   }
   assert.deepEqual(directives["object-src"], ["'none'"]);
   assert.deepEqual(directives["default-src"], ["'none'"]);
-  // what the panes need
-  for (const [name, value] of [["frame-src", "file:"], ["img-src", "file:"], ["media-src", "file:"], ["font-src", "file:"]]) {
-    assert.ok(directives[name].includes(value), `${name} allows ${value}`);
+  // what the panes need, through the host's door only: the web process reads no file itself
+  for (const name of ["frame-src", "img-src", "media-src", "font-src"]) {
+    assert.ok(directives[name].includes("folioquill-doc:"), `${name} allows folioquill-doc:`);
+  }
+  for (const [name, values] of Object.entries(directives)) {
+    assert.equal(values.some((v) => /^file:/i.test(v)), false, `${name} allows no file: address`);
   }
 });
 
