@@ -86,7 +86,8 @@ Expected<MimeappsUndo> updatePins(KeyStore& store, const std::string& mimeappsPa
             for (const auto& k : kept) pinned = pinned || k.mimeType == type;
             if (pinned) continue;
             const std::string id = lookup(type);
-            if (!id.empty() && id != kDesktopFileName) pin.push_back({type, id});
+            // the entry of an older release is ours too, and goes with this export
+            if (!id.empty() && id != kDesktopFileName && id != kOldDesktopFileName) pin.push_back({type, id});
         }
     }
     text = addPins(text, pin);

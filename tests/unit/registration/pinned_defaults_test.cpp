@@ -47,9 +47,10 @@ TEST(PinnedDefaults, NewlyListedTypesKeepTheirProgramAndLoseThePinWhenUnlisted) 
     Lookup desk{{{"text/plain", "vim.desktop"},
                  {"text/x-python", "vim.desktop"},
                  {"text/csv", "vim.desktop"},  // the user's own line already decides
-                 {"text/markdown", "folioquill.desktop"}}};
+                 {"text/markdown", kDesktopFileName},
+                 {"text/x-c", kOldDesktopFileName}}};
     KeyStore store;
-    const std::set<std::string> types = {"text/plain", "text/x-python", "text/csv", "text/markdown", "image/x-none"};
+    const std::set<std::string> types = {"text/plain", "text/x-python", "text/csv", "text/markdown", "text/x-c", "image/x-none"};
     ASSERT_TRUE(updatePins(store, list, desk.fn(), {}, types));
     EXPECT_EQ(readFile(list),
               "[Default Applications]\ntext/csv=calc.desktop\ntext/plain=vim.desktop\ntext/x-python=vim.desktop\n\n"
@@ -160,9 +161,9 @@ TEST(PinnedDefaults, GioMimeShowsTheSameDefaultsWhileRegistered) {
     RegistrationPlaces places{t.path("config/Folioquill"), t.path("data"), exe, t.path("config"), gioDefaultApp};
     ASSERT_TRUE(runRegistrationSwitch(true, false, places)->has_value());
     for (const auto& [type, app] : expected) EXPECT_EQ(gioDefault(type), app) << type << " registered";
-    EXPECT_NE(runShell("gio mime text/plain").out.find("\tfolioquill.desktop\n"), std::string::npos);
+    EXPECT_NE(runShell("gio mime text/plain").out.find(std::string("\t") + kDesktopFileName + "\n"), std::string::npos);
     // A type no program had opens with Folioquill: nothing to keep.
-    EXPECT_EQ(gioDefault("application/pdf"), "folioquill.desktop");
+    EXPECT_EQ(gioDefault("application/pdf"), kDesktopFileName);
     const std::string pinned = readFile(list);
     EXPECT_TRUE(pinned.starts_with("# the user's\n[Default Applications]\ntext/csv=beta.desktop\n")) << pinned;
     EXPECT_TRUE(pinned.ends_with("\n\n[Added Associations]\napplication/x-notes=beta.desktop;\n")) << pinned;
