@@ -1,6 +1,7 @@
 // The composition root: the command line, the one-shot switches, the
 // folders, the window, and the wiring of the page's calls to the host
 // functions.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -98,7 +99,11 @@ int main(int argc, char** argv) {
     app.exe = executablePath();
     // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
     if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
-        app.renderer = MarkdownRenderer(dirName(app.exe) + "/folioquill-render");
+        app.renderer = MarkdownRenderer(helperProgram(app.exe, "folioquill-render"));
+        // The tests shorten the deadline to see a reader that misses it.
+        const char* deadline = std::getenv("FOLIOQUILL_PARSE_DEADLINE_MS");
+        const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
+        app.reader = DocumentReader(helperProgram(app.exe, "folioquill-parse"), deadlineMs);
     }
 
     traceMark("page files written");

@@ -1,7 +1,9 @@
 #include "common/helper_process.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <unistd.h>
 
 #include "common/sys.hpp"
 
@@ -23,11 +25,25 @@ Expected<HelperProcess> HelperProcess::start(const std::string& program, const s
     auto [inOurs, inTheirs] = TRY(sys::socketPair(program));
     auto [outOurs, outTheirs] = TRY(sys::pipe(program));
     ChildPid child = TRY(sys::spawn(program, args,
-                                    {.in = inTheirs.get(), .out = outTheirs.get(), .err = sys::SpawnOptions::kInherit}));
+                                    {.in = inTheirs.get(),
+                                     .out = outTheirs.get(),
+                                     .err = sys::SpawnOptions::kInherit,
+                                     // the helper reads documents: it gets none of ours
+                                     .closeOthers = true}));
     return HelperProcess(std::move(child), std::move(inOurs), std::move(outOurs), program);
 }
 
 HelperProcess::~HelperProcess() { end(); }
+
+bool HelperProcess::alive() {
+    if (!child_) return false;
+    auto status = child_.poll();
+    // Output nobody asked for would be taken for the next answer.
+    pollfd pending{out_.get(), POLLIN, 0};
+    if (status && !*status && sys::poll(&pending, 1, 0) && pending.revents == 0) return true;
+    end();
+    return false;
+}
 
 void HelperProcess::end() {
     if (!child_) return;
@@ -91,6 +107,75 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
             }
         }
     }
+}
+
+namespace {
+
+// false at the end of the input or on a read error.
+bool readExactly(std::string& out, size_t size) {
+    out.resize(size);
+    size_t used = 0;
+    while (used < size) {
+        const ssize_t n = ::read(0, out.data() + used, size - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        used += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeAll(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::string>(std::string_view)>& answer) {
+    std::string head;
+    std::string body;
+    while (readExactly(head, 8)) {
+        const uint64_t size = readFrameLength(head.data());
+        if (size > maxRequest || !readExactly(body, size)) return 2;
+        const auto out = answer(body);
+        if (!out) return 2;
+        if (!writeAll(frameLength(out->size())) || !writeAll(*out)) return 3;
+    }
+    return 0;
+}
+
+HelperPool::HelperPool(std::string program, std::vector<std::string> args)
+    : program_(std::move(program)), args_(std::move(args)) {}
+
+Expected<std::optional<std::string>> HelperPool::ask(std::string_view request, int deadlineMs) {
+    std::optional<HelperProcess> helper;
+    {
+        std::lock_guard lock(mutex_);
+        while (!helper && !idle_.empty()) {
+            if (idle_.back().alive()) helper.emplace(std::move(idle_.back()));
+            idle_.pop_back();
+        }
+    }
+    if (!helper) helper.emplace(TRY(HelperProcess::start(program_, args_)));
+    auto answer = helper->ask(request, deadlineMs);
+    if (answer && *answer && helper->usable()) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(*helper));
+    }
+    return answer;
+}
+
+std::vector<pid_t> HelperPool::idlePids() {
+    std::lock_guard lock(mutex_);
+    std::vector<pid_t> out;
+    for (auto& h : idle_) out.push_back(h.pid());
+    return out;
 }
 
 }  // namespace fq

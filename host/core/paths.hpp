@@ -21,6 +21,9 @@ Expected<std::string> cleanAbs(std::string_view path);
 std::string baseName(std::string_view path);
 // Folder of a cleaned absolute path ("/" for "/a.md").
 std::string dirName(std::string_view path);
+// A helper program of ours (folioquill-render, ...), found beside the
+// program exe: the one place that decides where helpers live.
+std::string helperProgram(std::string_view exe, std::string_view name);
 // Joins a folder and a name with one "/".
 std::string joinPath(std::string_view dir, std::string_view name);
 

@@ -130,6 +130,6 @@ std::string ocrDoneScript(int64_t id, const std::string& record) {
     return "window.lk && window.lk.ocrDone(" + std::to_string(id) + ", " + record + ")";
 }
 
-std::string ocrWorkerBeside(const std::string& exe) { return dirName(exe) + "/folioquill-ocr"; }
+std::string ocrWorkerBeside(const std::string& exe) { return helperProgram(exe, "folioquill-ocr"); }
 
 }  // namespace fq
