@@ -40,11 +40,9 @@ Expected<std::string> DocumentReader::wordText(const std::string& path) const {
 
 Expected<PicturePreview> DocumentReader::pictureCopy(const std::string& path, int boxWidth, int boxHeight) const {
     if (worker_.empty()) return makePicturePreview(path, boxWidth, boxHeight);
-    if (boxWidth < 16 || boxHeight < 16 || boxWidth > 8192 || boxHeight > 8192) {
-        return fail("the box must be between 16 and 8192 pixels wide and high");
-    }
+    TRY(checkPictureBox(boxWidth, boxHeight));
     auto bytes = readSmallFile(path, kMaxPictureBytes);
-    if (!bytes) return fail("could not read the picture: " + path + ": " + bytes.error());
+    if (!bytes) return fail("not a picture: " + path);
     auto answer = ask(parse::encodeRequest(parse::Kind::PictureCopy, path, *bytes, static_cast<uint32_t>(boxWidth),
                                            static_cast<uint32_t>(boxHeight)));
     if (!answer) return fail("could not read the picture: " + path + ": " + answer.error());

@@ -54,20 +54,23 @@ bool turnsSideways(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-Expected<PicturePreview> makePicturePreview(const std::string& path, int boxWidth, int boxHeight) {
+Status checkPictureBox(int boxWidth, int boxHeight) {
     if (boxWidth < 16 || boxHeight < 16 || boxWidth > 8192 || boxHeight > 8192) {
         return fail("the box must be between 16 and 8192 pixels wide and high");
     }
+    return {};
+}
+
+Expected<PicturePreview> makePicturePreview(const std::string& path, int boxWidth, int boxHeight) {
+    TRY(checkPictureBox(boxWidth, boxHeight));
     auto bytes = readSmallFile(path, kMaxPictureBytes);
-    if (!bytes) return fail("could not read the picture: " + path + ": " + bytes.error());
+    if (!bytes) return fail("not a picture: " + path);
     return makePicturePreviewOfBytes(*bytes, path, boxWidth, boxHeight);
 }
 
 Expected<PicturePreview> makePicturePreviewOfBytes(std::string_view bytes, const std::string& path, int boxWidth,
                                                    int boxHeight) {
-    if (boxWidth < 16 || boxHeight < 16 || boxWidth > 8192 || boxHeight > 8192) {
-        return fail("the box must be between 16 and 8192 pixels wide and high");
-    }
+    TRY(checkPictureBox(boxWidth, boxHeight));
     // Both ways round: the orientation is only known once the file is read.
     Sizing sizing{.longBox = std::max(boxWidth, boxHeight), .shortBox = std::min(boxWidth, boxHeight)};
     const Loader loader(gdk_pixbuf_loader_new());

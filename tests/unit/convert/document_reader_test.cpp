@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <string>
+#include <unistd.h>
 #include <zip.h>
 
 #include "convert/document_reader.hpp"
@@ -53,6 +54,14 @@ std::string statusField(pid_t pid, const std::string& name) {
     return "";
 }
 
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
 bool sameDetails(const ImageDetails& a, const ImageDetails& b) {
     if (a.exif.size() != b.exif.size() || a.gps != b.gps) return false;
     for (size_t i = 0; i < a.exif.size(); ++i) {
@@ -81,15 +90,16 @@ TEST(DocumentReader, TheHelperAnswersAsTheParsersDoAndRunsConfined) {
         EXPECT_TRUE(sameDetails(helper.details(t.path(name)), here.details(t.path(name)))) << name;
     }
     EXPECT_FALSE(helper.details(t.path("photo.jpg")).exif.empty());
-    // A picture copy: turned upright by its orientation, the same size as here.
+    // A picture copy the same as here; one that fits the box is shown itself.
     for (auto [w, h] : {std::pair{1600, 1000}, std::pair{4000, 4000}}) {
         auto want = here.pictureCopy(t.path("photo.jpg"), w, h);
         auto got = helper.pictureCopy(t.path("photo.jpg"), w, h);
         ASSERT_TRUE(want && got) << (got ? want.error() : got.error());
         EXPECT_EQ(got->full, want->full);
         EXPECT_EQ(std::pair(got->width, got->height), std::pair(want->width, want->height));
-        EXPECT_EQ(std::pair(got->width, got->height), std::pair(2000, 3000));
         EXPECT_EQ(got->data.size(), want->data.size());
+        // turned upright by its orientation
+        if (!got->full) EXPECT_EQ(std::pair(got->width, got->height), std::pair(2000, 3000));
     }
     auto notPicture = helper.pictureCopy(t.path("text.jpg"), 1600, 1000);
     ASSERT_FALSE(notPicture);
@@ -109,6 +119,8 @@ TEST(DocumentReader, AHelperKilledWhileWaitingIsReplaced) {
     const auto first = helper.idleHelpers();
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(kill(first[0], SIGKILL), 0);
+    // Dying takes a moment; a request in that moment would be that document's error.
+    for (int i = 0; i < 500 && processState(first[0]) != 'Z'; ++i) usleep(2000);
     auto again = helper.wordText(t.path("a.docx"));
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(*again, "Kept");

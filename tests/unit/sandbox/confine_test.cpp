@@ -25,8 +25,9 @@ namespace {
 // errno after a refused call, 0 after one that went through.
 int outcome(bool ok) { return ok ? 0 : errno; }
 
-std::string statusLine(const std::string& name) {
-    std::ifstream in("/proc/self/status");
+// Read from outside: the confined child cannot open /proc itself.
+std::string statusLine(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(name + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", name.size() + 1));
     }
@@ -36,12 +37,15 @@ std::string statusLine(const std::string& name) {
 // Runs the attempts in a confined child; each line it reports is "name value".
 std::map<std::string, std::string> attemptsWhenConfined(const std::string& secret, const std::string& writable) {
     int fds[2];
+    int hold[2];  // the child waits on it until its status has been read
     EXPECT_EQ(pipe(fds), 0);
+    EXPECT_EQ(pipe(hold), 0);
     // Handed over before confinement, like a document's bytes.
     const int handed = open(secret.c_str(), O_RDONLY | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        close(hold[1]);
         std::ostringstream out;
         auto confined = sandbox::confine();
         if (!confined) {
@@ -64,19 +68,24 @@ std::map<std::string, std::string> attemptsWhenConfined(const std::string& secre
             bool ran = false;
             std::thread([&] { ran = true; }).join();
             report("thread", ran ? 0 : -1);
-            out << "NoNewPrivs " << statusLine("NoNewPrivs") << "\n";
-            out << "Seccomp " << statusLine("Seccomp") << "\n";
         }
         const std::string text = out.str();
         (void)!write(fds[1], text.data(), text.size());
+        close(fds[1]);
+        char wait = 0;
+        (void)!read(hold[0], &wait, 1);
         _exit(0);
     }
     close(fds[1]);
+    close(hold[0]);
     if (handed >= 0) close(handed);
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
+    text += "NoNewPrivs " + statusLine(pid, "NoNewPrivs") + "\n";
+    text += "Seccomp " + statusLine(pid, "Seccomp") + "\n";
+    close(hold[1]);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the confined child ended with " << status;
