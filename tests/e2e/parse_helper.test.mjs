@@ -7,29 +7,36 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { Home, launch } from "./harness.mjs";
 
-// A Word document whose only paragraph is text.
-function docx(home, name, text) {
+// A Word document whose only paragraph is text repeated (compressed, so
+// a long one stays a small file).
+function docx(home, name, text, times = 1) {
   const path = home.file(name, "");
   execFileSync("python3", [
     "-c",
     `import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w") as z:
-    z.writestr("word/document.xml", "<w:document><w:body><w:p><w:r><w:t>" + sys.argv[2] + "</w:t></w:r></w:p></w:body></w:document>")`,
+body = sys.argv[2] * int(sys.argv[3])
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("word/document.xml", "<w:document><w:body><w:p><w:r><w:t>" + body + "</w:t></w:r></w:p></w:body></w:document>")`,
     path,
     text,
+    String(times),
   ]);
   return path;
 }
 
+// Children started from any of the program's threads (a thread's own
+// children file lists only the ones it started).
 function descendants(pid) {
-  let children = "";
+  let lines = "";
   try {
-    children = readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8");
+    lines = execFileSync("ps", ["-o", "pid=", "--ppid", String(pid)], { encoding: "utf8" });
   } catch {
-    return [];
+    return []; // ps answers 1 when there are none
   }
   const out = [];
-  for (const c of children.trim().split(/\s+/).filter(Boolean).map(Number)) out.push(c, ...descendants(c));
+  for (const c of lines.split("\n").map((l) => Number.parseInt(l.trim(), 10)).filter((n) => n > 0)) {
+    out.push(c, ...descendants(c));
+  }
   return out;
 }
 
@@ -57,16 +64,28 @@ async function open(app, path) {
 const paneText = (app, text, what) =>
   app.until(`(document.querySelector(".pane.active") || {}).textContent?.includes(${JSON.stringify(text)})`, what, 15000);
 
-// Records frame gaps from now until stopGaps.
-const startGaps = (app) =>
-  app.run(`const s = (window.__gaps = { gaps: [], done: false });
-           let last = performance.now();
-           const f = (t) => { s.gaps.push(t - last); last = t; if (!s.done) requestAnimationFrame(f); };
-           requestAnimationFrame(f);`);
-const stopGaps = async (app) => {
-  const gaps = await app.run(`window.__gaps.done = true; return window.__gaps.gaps;`);
-  return Math.max(0, ...gaps.slice(1));
-};
+// The worst frame gap while a host call runs, and the machine's own worst
+// gap with nothing running (a loaded machine drops frames by itself).
+async function gapsDuring(app, name, ...args) {
+  return app.runAsync(
+    `const frames = async (ms) => { let last = performance.now(), worst = 0; const end = last + ms;
+       await new Promise((res) => { const f = (t) => { worst = Math.max(worst, t - last); last = t;
+         if (t > end) res(); else requestAnimationFrame(f); }; requestAnimationFrame(f); });
+       return worst; };
+     const idle = await frames(1500);
+     let last = performance.now(), worst = 0, done = false, answer;
+     const f = (t) => { worst = Math.max(worst, t - last); last = t; if (!done) requestAnimationFrame(f); };
+     await new Promise((res) => requestAnimationFrame((t) => { last = t; requestAnimationFrame(f); res(); }));
+     const start = performance.now();
+     try { answer = await window[arguments[0]](...arguments[1]); } catch (e) { answer = { error: String(e) }; }
+     done = true;
+     return { idle, worst, took: performance.now() - start, answer };`,
+    name,
+    args,
+  );
+}
+
+const allowance = (g) => Math.max(100, g.idle);
 
 describe("the document reader helper", () => {
   let home;
@@ -92,11 +111,11 @@ describe("the document reader helper", () => {
     assert.equal(statusField(helper, "NoNewPrivs"), "1");
     assert.equal(statusField(helper, "Seccomp"), "2");
     process.kill(helper, "SIGKILL");
-    await startGaps(app);
+    const g = await gapsDuring(app, "lkLoad", files.second);
+    assert.equal(g.answer.text.trim(), "Second document text");
+    assert.ok(g.worst < allowance(g), `the window kept painting (worst gap ${g.worst} ms, idle ${g.idle} ms)`);
     await open(app, files.second);
     await paneText(app, "Second document text", "the second document's text");
-    const worst = await stopGaps(app);
-    assert.ok(worst < 100, `the window kept painting (worst gap ${worst} ms)`);
     const [next] = parseHelpers(app.pid);
     assert.ok(next && next !== helper, "a new helper took the killed one's place");
   });
@@ -109,9 +128,10 @@ describe("a reader that misses its deadline", () => {
 
   before(async () => {
     home = new Home();
-    home.env.FOLIOQUILL_PARSE_DEADLINE_MS = "1";
+    home.env.FOLIOQUILL_PARSE_DEADLINE_MS = "300";
     files = {
-      word: docx(home, "slow.docx", "Never shown"),
+      // 200 MB of text in a small file: the reader is still at it when time runs out
+      huge: docx(home, "huge.docx", "all work and no play ".repeat(50), 200000),
       notes: home.file("notes.md", "# Notes still open\n"),
       start: home.file("start.md", "# Start\n"),
     };
@@ -120,11 +140,11 @@ describe("a reader that misses its deadline", () => {
   after(() => home && home.cleanup());
 
   it("shows the document's error, keeps the window painting, and opens the next document", async () => {
-    await startGaps(app);
-    await open(app, files.word);
+    const g = await gapsDuring(app, "lkLoad", files.huge);
+    assert.equal(g.answer.text, "Could not read this document: reading this file took too long");
+    assert.ok(g.worst < allowance(g), `the window kept painting (worst gap ${g.worst} ms, idle ${g.idle} ms)`);
+    await open(app, files.huge);
     await paneText(app, "Could not read this document: reading this file took too long", "the error");
-    const worst = await stopGaps(app);
-    assert.ok(worst < 100, `the window kept painting (worst gap ${worst} ms)`);
     await open(app, files.notes);
     await paneText(app, "Notes still open", "the next document");
   });

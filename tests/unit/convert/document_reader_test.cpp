@@ -99,7 +99,9 @@ TEST(DocumentReader, TheHelperAnswersAsTheParsersDoAndRunsConfined) {
         EXPECT_EQ(std::pair(got->width, got->height), std::pair(want->width, want->height));
         EXPECT_EQ(got->data.size(), want->data.size());
         // turned upright by its orientation
-        if (!got->full) EXPECT_EQ(std::pair(got->width, got->height), std::pair(2000, 3000));
+        if (!got->full) {
+            EXPECT_EQ(std::pair(got->width, got->height), std::pair(2000, 3000));
+        }
     }
     auto notPicture = helper.pictureCopy(t.path("text.jpg"), 1600, 1000);
     ASSERT_FALSE(notPicture);
