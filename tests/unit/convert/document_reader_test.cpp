@@ -125,7 +125,7 @@ TEST(DocumentReader, AHelperKilledWhileWaitingIsReplaced) {
     for (int i = 0; i < 500 && processState(first[0]) != 'Z'; ++i) usleep(2000);
     auto again = helper.wordText(t.path("a.docx"));
     ASSERT_TRUE(again) << again.error();
-    EXPECT_EQ(*again, "Kept");
+    EXPECT_EQ(*again, "Kept\n");
     EXPECT_NE(helper.idleHelpers(), first);
 }
 
