@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "common/sys.hpp"
@@ -75,15 +77,21 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
             return fail(n.error());
         }
         if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const bool inHead = sent < head.size();
-            const char* from = inHead ? head.data() + sent : request.data() + (sent - head.size());
-            const size_t size = inHead ? head.size() - sent : total - sent;
-            auto n = sys::send(in_.get(), from, size, program_, sys::SendMode::DontWait);
-            if (!n) {
+            // Head and request in one call: a second would wake the helper twice.
+            const size_t inHead = sent < head.size() ? head.size() - sent : 0;
+            iovec parts[2] = {{const_cast<char*>(head.data()) + (head.size() - inHead), inHead},
+                              {const_cast<char*>(request.data()) + (sent + inHead - head.size()),
+                               total - sent - inHead}};
+            msghdr message{};
+            message.msg_iov = inHead ? parts : parts + 1;
+            message.msg_iovlen = inHead ? 2 : 1;
+            const ssize_t n = ::sendmsg(in_.get(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n < 0) {
                 end();
                 return fail(kHelperEnded);
             }
-            sent += *n;
+            sent += static_cast<size_t>(n);
         }
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             auto n = sys::read(out_.get(), buffer, sizeof buffer, program_);
@@ -96,6 +104,12 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
                 want = readFrameLength(answer.data());
                 answer.erase(0, 8);
                 haveLength = true;
+                // The length is the helper's word, not a reason to run out of memory.
+                if (want > kMaxAnswerBytes) {
+                    end();
+                    return fail(kHelperEnded);
+                }
+                answer.reserve(static_cast<size_t>(want));
             }
             if (haveLength && answer.size() >= want) {
                 // More than one frame for one request: the helper is confused.
@@ -124,10 +138,16 @@ bool readExactly(std::string& out, size_t size) {
     return true;
 }
 
-bool writeAll(std::string_view bytes) {
+// One write for head and body where the pipe takes it: the reader wakes once.
+bool writeFrame(std::string_view body) {
+    const std::string head = frameLength(body.size());
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+    const size_t total = head.size() + body.size();
+    while (done < total) {
+        const size_t inHead = done < head.size() ? head.size() - done : 0;
+        iovec parts[2] = {{const_cast<char*>(head.data()) + (head.size() - inHead), inHead},
+                          {const_cast<char*>(body.data()) + (done + inHead - head.size()), total - done - inHead}};
+        const ssize_t n = inHead ? ::writev(1, parts, 2) : ::writev(1, parts + 1, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -145,7 +165,7 @@ int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::st
         if (size > maxRequest || !readExactly(body, size)) return 2;
         const auto out = answer(body);
         if (!out) return 2;
-        if (!writeAll(frameLength(out->size())) || !writeAll(*out)) return 3;
+        if (!writeFrame(*out)) return 3;
     }
     return 0;
 }

@@ -53,6 +53,8 @@ private:
 };
 
 inline constexpr const char* kHelperEnded = "the helper program ended";
+// An answer claiming more is a broken helper's.
+inline constexpr uint64_t kMaxAnswerBytes = uint64_t{1} << 30;
 
 // Idle helpers of one program, shared by copies of their owner: a call takes
 // one out (or starts one) and puts it back when it is still usable. Safe
