@@ -53,8 +53,9 @@ if(FQ_BUILD_APP)
 endif()
 target_link_options(folioquill-render PRIVATE -Wl,-z,relro,-z,now)
 target_link_options(folioquill-ocr PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(folioquill-parse PRIVATE -Wl,-z,relro,-z,now)
 # Out of PATH: the program finds them through core/helpers.
-install(TARGETS folioquill-render folioquill-ocr RUNTIME DESTINATION ${FQ_HELPER_DIR})
+install(TARGETS folioquill-render folioquill-ocr folioquill-parse RUNTIME DESTINATION ${FQ_HELPER_DIR})
 
 set(CPACK_PACKAGE_NAME folioquill)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nlohmann-json3-dev libfmt-dev libpcre2-dev libssl-dev libcurl4-openssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libzip-dev libexiv2-dev libicu-dev
-  libgtest-dev googletest libarchive-dev
+  libgtest-dev googletest libarchive-dev libseccomp-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon bubblewrap xdg-dbus-proxy

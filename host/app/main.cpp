@@ -1,6 +1,7 @@
 // The composition root: the command line, the one-shot switches, the
 // folders, the window, and the wiring of the page's calls to the host
 // functions.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,10 @@ int main(int argc, char** argv) {
     // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
     if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
         app.renderer = MarkdownRenderer(helperPath(app.exe, "folioquill-render"));
+        // The tests shorten the deadline to see a reader that misses it.
+        const char* deadline = std::getenv("FOLIOQUILL_PARSE_DEADLINE_MS");
+        const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
+        app.reader = DocumentReader(helperPath(app.exe, "folioquill-parse"), deadlineMs);
     }
 
     traceMark("page files written");

@@ -1,7 +1,11 @@
 #include "common/helper_process.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include "common/sys.hpp"
 
@@ -23,11 +27,25 @@ Expected<HelperProcess> HelperProcess::start(const std::string& program, const s
     auto [inOurs, inTheirs] = TRY(sys::socketPair(program));
     auto [outOurs, outTheirs] = TRY(sys::pipe(program));
     ChildPid child = TRY(sys::spawn(program, args,
-                                    {.in = inTheirs.get(), .out = outTheirs.get(), .err = sys::SpawnOptions::kInherit}));
+                                    {.in = inTheirs.get(),
+                                     .out = outTheirs.get(),
+                                     .err = sys::SpawnOptions::kInherit,
+                                     // the helper reads documents: it gets none of ours
+                                     .closeOthers = true}));
     return HelperProcess(std::move(child), std::move(inOurs), std::move(outOurs), program);
 }
 
 HelperProcess::~HelperProcess() { end(); }
+
+bool HelperProcess::alive() {
+    if (!child_) return false;
+    auto status = child_.poll();
+    // Output nobody asked for would be taken for the next answer.
+    pollfd pending{out_.get(), POLLIN, 0};
+    if (status && !*status && sys::poll(&pending, 1, 0) && pending.revents == 0) return true;
+    end();
+    return false;
+}
 
 void HelperProcess::end() {
     if (!child_) return;
@@ -59,15 +77,21 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
             return fail(n.error());
         }
         if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const bool inHead = sent < head.size();
-            const char* from = inHead ? head.data() + sent : request.data() + (sent - head.size());
-            const size_t size = inHead ? head.size() - sent : total - sent;
-            auto n = sys::send(in_.get(), from, size, program_, sys::SendMode::DontWait);
-            if (!n) {
+            // Head and request in one call: a second would wake the helper twice.
+            const size_t inHead = sent < head.size() ? head.size() - sent : 0;
+            iovec parts[2] = {{const_cast<char*>(head.data()) + (head.size() - inHead), inHead},
+                              {const_cast<char*>(request.data()) + (sent + inHead - head.size()),
+                               total - sent - inHead}};
+            msghdr message{};
+            message.msg_iov = inHead ? parts : parts + 1;
+            message.msg_iovlen = inHead ? 2 : 1;
+            const ssize_t n = ::sendmsg(in_.get(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n < 0) {
                 end();
                 return fail(kHelperEnded);
             }
-            sent += *n;
+            sent += static_cast<size_t>(n);
         }
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             auto n = sys::read(out_.get(), buffer, sizeof buffer, program_);
@@ -80,6 +104,12 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
                 want = readFrameLength(answer.data());
                 answer.erase(0, 8);
                 haveLength = true;
+                // The length is the helper's word, not a reason to run out of memory.
+                if (want > kMaxAnswerBytes) {
+                    end();
+                    return fail(kHelperEnded);
+                }
+                answer.reserve(static_cast<size_t>(want));
             }
             if (haveLength && answer.size() >= want) {
                 // More than one frame for one request: the helper is confused.
@@ -91,6 +121,81 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
             }
         }
     }
+}
+
+namespace {
+
+// false at the end of the input or on a read error.
+bool readExactly(std::string& out, size_t size) {
+    out.resize(size);
+    size_t used = 0;
+    while (used < size) {
+        const ssize_t n = ::read(0, out.data() + used, size - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        used += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One write for head and body where the pipe takes it: the reader wakes once.
+bool writeFrame(std::string_view body) {
+    const std::string head = frameLength(body.size());
+    size_t done = 0;
+    const size_t total = head.size() + body.size();
+    while (done < total) {
+        const size_t inHead = done < head.size() ? head.size() - done : 0;
+        iovec parts[2] = {{const_cast<char*>(head.data()) + (head.size() - inHead), inHead},
+                          {const_cast<char*>(body.data()) + (done + inHead - head.size()), total - done - inHead}};
+        const ssize_t n = inHead ? ::writev(1, parts, 2) : ::writev(1, parts + 1, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::string>(std::string_view)>& answer) {
+    std::string head;
+    std::string body;
+    while (readExactly(head, 8)) {
+        const uint64_t size = readFrameLength(head.data());
+        if (size > maxRequest || !readExactly(body, size)) return 2;
+        const auto out = answer(body);
+        if (!out) return 2;
+        if (!writeFrame(*out)) return 3;
+    }
+    return 0;
+}
+
+HelperPool::HelperPool(std::string program, std::vector<std::string> args)
+    : program_(std::move(program)), args_(std::move(args)) {}
+
+Expected<std::optional<std::string>> HelperPool::ask(std::string_view request, int deadlineMs) {
+    std::optional<HelperProcess> helper;
+    {
+        std::lock_guard lock(mutex_);
+        while (!helper && !idle_.empty()) {
+            if (idle_.back().alive()) helper.emplace(std::move(idle_.back()));
+            idle_.pop_back();
+        }
+    }
+    if (!helper) helper.emplace(TRY(HelperProcess::start(program_, args_)));
+    auto answer = helper->ask(request, deadlineMs);
+    if (answer && *answer && helper->usable()) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(*helper));
+    }
+    return answer;
+}
+
+std::vector<pid_t> HelperPool::idlePids() {
+    std::lock_guard lock(mutex_);
+    std::vector<pid_t> out;
+    for (auto& h : idle_) out.push_back(h.pid());
+    return out;
 }
 
 }  // namespace fq

@@ -5,6 +5,8 @@
 // calls; one that misses a deadline is killed and a new one takes its place.
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,10 @@ public:
     Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs);
 
     bool usable() const { return static_cast<bool>(child_); }
+    // Still running: a helper that ended while idle (it retires itself after
+    // long use) is not handed a request.
+    bool alive();
+    pid_t pid() const { return child_.get(); }
 
 private:
     HelperProcess(ChildPid child, UniqueFd in, UniqueFd out, std::string program)
@@ -47,9 +53,37 @@ private:
 };
 
 inline constexpr const char* kHelperEnded = "the helper program ended";
+// An answer claiming more is a broken helper's.
+inline constexpr uint64_t kMaxAnswerBytes = uint64_t{1} << 30;
+
+// Idle helpers of one program, shared by copies of their owner: a call takes
+// one out (or starts one) and puts it back when it is still usable. Safe
+// from any thread; calls at the same time each get a helper of their own.
+class HelperPool {
+public:
+    HelperPool(std::string program, std::vector<std::string> args);
+    // As HelperProcess::ask; errors also "spawn PROGRAM: reason" when no
+    // helper could start.
+    Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs);
+    const std::string& program() const { return program_; }
+    // The running helpers' process ids (for their memory, and the tests).
+    std::vector<pid_t> idlePids();
+
+private:
+    std::string program_;
+    std::vector<std::string> args_;
+    std::mutex mutex_;
+    std::vector<HelperProcess> idle_;
+};
 
 // Frame helpers for the helper's own side.
 std::string frameLength(uint64_t length);
 uint64_t readFrameLength(const char* eightBytes);
+
+// The helper's loop: reads request frames from standard input until it ends
+// and writes answer(request) back as one frame each. answer gives nullopt
+// for a request it cannot take. Exit codes: 0 at the end of the input, 2 for
+// a frame over maxRequest or one answer refused, 3 when writing failed.
+int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::string>(std::string_view)>& answer);
 
 }  // namespace fq

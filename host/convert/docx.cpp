@@ -42,6 +42,27 @@ Expected<Archive> openArchive(const std::string& path) {
     return archive;
 }
 
+// The archive reads the caller's bytes in place; they must outlive it.
+Expected<Archive> openArchiveOfBytes(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return fail(text);
+    }
+    Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return fail(text);
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
 // Central-directory order, exact bytes: the first member so named wins.
 zip_int64_t findMainPart(zip_t* archive) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -96,10 +117,7 @@ Expected<Bytes> readWhole(zip_t* archive, zip_int64_t index, uint64_t maxBytes) 
     return bytes;
 }
 
-}  // namespace
-
-Expected<std::string> docxText(const std::string& path, uint64_t maxXmlBytes) {
-    auto archive = openArchive(path);
+Expected<std::string> textOf(Expected<Archive> archive, uint64_t maxXmlBytes) {
     if (!archive) return fail(archive.error());
     const zip_int64_t index = findMainPart(archive->get());
     if (index < 0) return fail(std::string(kMainPart) + " not found");
@@ -109,6 +127,16 @@ Expected<std::string> docxText(const std::string& path, uint64_t maxXmlBytes) {
     return documentXmlToTextInPlace(xml->data.get(), xml->size);
 }
 
+}  // namespace
+
+Expected<std::string> docxText(const std::string& path, uint64_t maxXmlBytes) {
+    return textOf(openArchive(path), maxXmlBytes);
+}
+
 Expected<std::string> docxText(const std::string& path) { return docxText(path, kMaxDocumentXmlBytes); }
+
+Expected<std::string> docxTextOfBytes(std::string_view bytes) {
+    return textOf(openArchiveOfBytes(bytes), kMaxDocumentXmlBytes);
+}
 
 }  // namespace fq

@@ -1,6 +1,7 @@
 #include "convert/exif.hpp"
 
 #include <exiv2/exiv2.hpp>
+#include <functional>
 #include <mutex>
 
 #include "convert/exif_format.hpp"
@@ -115,14 +116,12 @@ Readings gather(const Exiv2::ExifData& data) {
     return r;
 }
 
-}  // namespace
-
-ImageDetails readExif(const std::string& path) {
+// Never throws: damaged data or a tag that cannot be read gives nothing at
+// all, not half the lines.
+ImageDetails detailsOf(const std::function<Exiv2::Image::AutoPtr()>& open) {
     muteLibraryMessages();
     try {
-        // A FileIo of our own, so the path is never taken for a web address.
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::move(io));
+        Exiv2::Image::AutoPtr image = open();
         if (!image.get()) return {};
         // Other containers may carry EXIF too, but only these are read.
         if (image->imageType() != Exiv2::ImageType::jpeg && image->imageType() != Exiv2::ImageType::tiff) return {};
@@ -131,9 +130,25 @@ ImageDetails readExif(const std::string& path) {
         if (data.empty()) return {};
         return exif::detailsFrom(gather(data));
     } catch (...) {
-        // Damaged data or a tag that cannot be read: nothing at all, not half the lines.
         return {};
     }
+}
+
+}  // namespace
+
+ImageDetails readExif(const std::string& path) {
+    return detailsOf([&] {
+        // A FileIo of our own, so the path is never taken for a web address.
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(path));
+        return Exiv2::ImageFactory::open(std::move(io));
+    });
+}
+
+ImageDetails readExifOfBytes(std::string_view bytes) {
+    return detailsOf([&] {
+        return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()),
+                                         static_cast<long>(bytes.size()));
+    });
 }
 
 }  // namespace fq

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/file_info.hpp"
@@ -17,5 +18,7 @@ struct ImageDetails {
 
 // Never fails: a picture without readable details gives empty details.
 ImageDetails readExif(const std::string& path);
+// The same from the picture's bytes.
+ImageDetails readExifOfBytes(std::string_view bytes);
 
 }  // namespace fq

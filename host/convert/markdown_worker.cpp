@@ -1,6 +1,5 @@
 #include "convert/markdown_worker.hpp"
 
-#include <mutex>
 #include <vector>
 
 #include "common/helper_process.hpp"
@@ -10,14 +9,10 @@
 
 namespace fq {
 
-// Idle helpers; a call takes one out, or starts one, and puts it back after.
-struct MarkdownRenderer::Pool {
-    std::mutex mutex;
-    std::vector<HelperProcess> idle;
-};
-
 MarkdownRenderer::MarkdownRenderer(std::string worker, int deadlineMs)
-    : worker_(std::move(worker)), deadlineMs_(deadlineMs), pool_(std::make_shared<Pool>()) {}
+    : worker_(std::move(worker)),
+      deadlineMs_(deadlineMs),
+      pool_(std::make_shared<HelperPool>(worker_, std::vector<std::string>{"folioquill-render"})) {}
 
 std::string renderRequest(std::string_view folder, std::string_view markdown) {
     std::string out = frameLength(folder.size()).substr(0, 4);
@@ -28,29 +23,13 @@ std::string renderRequest(std::string_view folder, std::string_view markdown) {
 
 Expected<std::string> MarkdownRenderer::render(std::string_view markdown, std::string_view folder) const {
     if (worker_.empty()) return renderMarkdown(markdown, folder);
-    std::optional<HelperProcess> helper;
-    {
-        std::lock_guard lock(pool_->mutex);
-        if (!pool_->idle.empty()) {
-            helper.emplace(std::move(pool_->idle.back()));
-            pool_->idle.pop_back();
-        }
+    auto answer = pool_->ask(renderRequest(folder, markdown), deadlineMs_);
+    if (!answer && answer.error().starts_with("spawn ")) {
+        return fail("could not start the Markdown renderer: " +
+                    (isRunnableFile(worker_) ? answer.error() : missingHelperText(baseName(worker_))));
     }
-    if (!helper) {
-        auto started = HelperProcess::start(worker_, {"folioquill-render"});
-        if (!started) {
-            return fail("could not start the Markdown renderer: " +
-                        (isRunnableFile(worker_) ? started.error() : missingHelperText(baseName(worker_))));
-        }
-        helper.emplace(std::move(*started));
-    }
-    auto answer = helper->ask(renderRequest(folder, markdown), deadlineMs_);
     if (!answer) return fail(kRendererStopped);
     if (!*answer) return fail(kTooComplex);
-    if (helper->usable()) {
-        std::lock_guard lock(pool_->mutex);
-        pool_->idle.push_back(std::move(*helper));
-    }
     return std::move(**answer);
 }
 

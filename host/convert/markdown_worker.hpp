@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "common/helper_process.hpp"
 
 namespace fq {
 
@@ -37,10 +38,9 @@ public:
     const std::string& worker() const { return worker_; }
 
 private:
-    struct Pool;
     std::string worker_;
     int deadlineMs_;
-    std::shared_ptr<Pool> pool_;
+    std::shared_ptr<HelperPool> pool_;
 };
 
 // The request frame's body for a folder and a text.

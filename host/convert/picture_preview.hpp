@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/expected.hpp"
 
@@ -29,6 +30,14 @@ struct PicturePreview {
     std::string data;
 };
 
+// Pictures larger than this are not read for a stand-in.
+inline constexpr size_t kMaxPictureBytes = size_t{512} << 20;
+
+// "the box must be ..." for a box out of range.
+Status checkPictureBox(int boxWidth, int boxHeight);
 Expected<PicturePreview> makePicturePreview(const std::string& path, int boxWidth, int boxHeight);
+// The same from the picture's bytes; path only names it in errors.
+Expected<PicturePreview> makePicturePreviewOfBytes(std::string_view bytes, const std::string& path, int boxWidth,
+                                                   int boxHeight);
 
 }  // namespace fq

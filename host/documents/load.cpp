@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include "common/sys.hpp"
-#include "convert/docx.hpp"
-#include "convert/exif.hpp"
 #include "core/kinds.hpp"
 #include "core/paths.hpp"
 
@@ -42,7 +40,8 @@ Expected<std::string> readText(const std::string& path) {
 
 }  // namespace
 
-Expected<FileInfo> loadFile(const std::string& path, const MarkdownRenderer& renderer) {
+Expected<FileInfo> loadFile(const std::string& path, const MarkdownRenderer& renderer,
+                            const DocumentReader& reader) {
     auto found = sys::stat(path);
     if (!found) return fail("file not found: " + path);
     const struct stat& st = *found;
@@ -74,10 +73,10 @@ Expected<FileInfo> loadFile(const std::string& path, const MarkdownRenderer& ren
             }
         }
     } else if (info.kind == "docx") {
-        auto text = docxText(path);
+        auto text = reader.wordText(path);
         info.text = text ? std::move(*text) : "Could not read this document: " + text.error();
     } else if (info.kind == "image") {
-        ImageDetails details = readExif(path);
+        ImageDetails details = reader.details(path);
         info.exif = std::move(details.exif);
         info.gps = details.gps;
     }

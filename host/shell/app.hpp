@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "common/expected.hpp"
+#include "convert/document_reader.hpp"
 #include "convert/markdown_worker.hpp"
 #include "pdf/pdf_cache.hpp"
 #include "shell/app_folders.hpp"
@@ -96,6 +97,7 @@ struct App {
     std::atomic<int32_t> dirty{0};  // tabs with unsaved changes, as the page last said
     std::string exe;
     MarkdownRenderer renderer;  // in this process until main names the helper
+    DocumentReader reader;      // the same
     bool showTypes = false;
     WindowServices* window = nullptr;
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on

@@ -46,9 +46,10 @@ private:
 
 }  // namespace
 
-Expected<Json> lkLoad(std::string_view path, const MarkdownRenderer& renderer, const std::string& recoveryDir) {
+Expected<Json> lkLoad(std::string_view path, const MarkdownRenderer& renderer, const std::string& recoveryDir,
+                      const DocumentReader& reader) {
     auto clean = TRY(cleanAbs(path));
-    auto info = TRY(loadFile(clean, renderer));
+    auto info = TRY(loadFile(clean, renderer, reader));
     Json j = toJson(info);
     if (!recoveryDir.empty() && info.editable) {
         if (auto kept = keptUnsaved(recoveryDir, clean)) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "convert/document_reader.hpp"
 #include "convert/markdown_worker.hpp"
 
 namespace fq {
@@ -16,7 +17,8 @@ namespace fq {
 // With recoveryDir, the text kept unsaved for it comes as "recovered", and
 // the stamp of the file that text was edited from as "recoveredMod".
 Expected<nlohmann::ordered_json> lkLoad(std::string_view path, const MarkdownRenderer& renderer = MarkdownRenderer(),
-                                        const std::string& recoveryDir = {});
+                                        const std::string& recoveryDir = {},
+                                        const DocumentReader& reader = DocumentReader());
 // Keeps text (a JSON string) as the document's unsaved text, edited from the
 // file as it was at mod, or forgets it (null). Answers true. Errors:
 // cleanAbs's, "text must be text or null", and the write's.

@@ -89,7 +89,9 @@ HostFunctions makeHostFunctions(App& app) {
     f.addLong<Text>("lkPdfInfo", [&app](Text path) { return lkPdfInfo(app.pdfs, app.pdfBase, path); });
     f.addLong<Text, Int>("lkPdfText", [&app](Text path, Int page) { return lkPdfText(app.pdfs, path, page); });
     // A large picture's stage-sized stand-in (see lkPicturePreview).
-    f.addLong<Text, Int, Int>("lkPicturePreview", [](Text path, Int w, Int h) { return lkPicturePreview(path, w, h); });
+    f.addLong<Text, Int, Int>("lkPicturePreview", [&app](Text path, Int w, Int h) {
+        return lkPicturePreview(app.reader, path, w, h);
+    });
     return f;
 }
 

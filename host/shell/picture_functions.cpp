@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "common/sys.hpp"
-#include "convert/picture_preview.hpp"
+#include "convert/document_reader.hpp"
 #include "core/paths.hpp"
 #include "shell/ocr_jobs.hpp"
 
@@ -32,10 +32,11 @@ Expected<nlohmann::ordered_json> lkOcr(App& app, std::string_view path, int64_t 
     return nlohmann::ordered_json(true);
 }
 
-Expected<nlohmann::ordered_json> lkPicturePreview(std::string_view path, int64_t width, int64_t height) {
+Expected<nlohmann::ordered_json> lkPicturePreview(const DocumentReader& reader, std::string_view path, int64_t width,
+                                                  int64_t height) {
     auto clean = TRY(existing(path));
     const auto box = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 100000)); };
-    auto preview = TRY(makePicturePreview(clean, box(width), box(height)));
+    auto preview = TRY(reader.pictureCopy(clean, box(width), box(height)));
     nlohmann::ordered_json out;
     out["full"] = preview.full;
     out["width"] = preview.width;

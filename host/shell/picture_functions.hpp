@@ -20,7 +20,8 @@ Expected<nlohmann::ordered_json> lkOcr(App& app, std::string_view path, int64_t 
 // convert/picture_preview.hpp): {"full": true, "width", "height"} when the
 // file itself is small enough, else {"full": false, "width", "height", "url"}
 // with a data: URL of the stand-in. Runs on the worker pool.
-Expected<nlohmann::ordered_json> lkPicturePreview(std::string_view path, int64_t width, int64_t height);
+Expected<nlohmann::ordered_json> lkPicturePreview(const DocumentReader& reader, std::string_view path, int64_t width,
+                                                  int64_t height);
 
 // Puts the picture on the clipboard; answers true.
 Expected<nlohmann::ordered_json> lkCopyImage(App& app, std::string_view path);

@@ -39,7 +39,7 @@ std::string keepScript(std::initializer_list<Kept> answers) {
 }  // namespace
 
 Expected<Json> loadForPage(App& app, const std::string& path) {
-    Expected<Json> answer = lkLoad(path, app.renderer, app.folders.recoveryDir());
+    Expected<Json> answer = lkLoad(path, app.renderer, app.folders.recoveryDir(), app.reader);
     if (answer) openThroughDoor(app, *answer);
     // A PDF's page sizes come with it: its view asks for the first page's
     // picture as it is made, not a round trip and a frame later.

@@ -10,6 +10,7 @@ set(allowed_pdf       common pdf)
 set(allowed_shell     common core convert documents registration update pdf shell)
 set(allowed_platform  common platform)
 set(allowed_ocr       common ocr)
+set(allowed_sandbox   common sandbox)
 set(allowed_app       common core convert documents registration update pdf shell platform app)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${HOST} ${HOST}/*)
