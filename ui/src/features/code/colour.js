@@ -43,8 +43,12 @@ function failAll(why) {
 let library = null;
 function librarySource() {
   if (!library) {
-    const libPath = decodeURIComponent(new URL("vendor/highlight.js", location.href).pathname);
-    library = callHost("lkLoad", libPath).then((lib) => String(lib.content));
+    const url = new URL("vendor/highlight.js", location.href);
+    // the page's own scheme answers a fetch; a page read from a file asks the host
+    library =
+      url.protocol === "file:"
+        ? callHost("lkLoad", decodeURIComponent(url.pathname)).then((lib) => String(lib.content))
+        : fetch(url).then((r) => (r.ok ? r.text() : Promise.reject(new Error("highlight.js: " + r.status))));
     library.catch(() => (library = null));
   }
   return library;
