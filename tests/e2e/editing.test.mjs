@@ -201,26 +201,24 @@ describe("editing", () => {
   it("takes typing before the editor's script is in, and hands the text, the caret and the focus over to it", async () => {
     const doc = home.file("early.md", "# Early\n");
     app = await launch(home, { args: [doc] });
-    // The page reads editor.js from its folder when the first editor opens: a
-    // pipe in its place holds that read until the case writes the script into it.
+    // The page reads editor.js when the first editor opens: the case holds
+    // that script's element back until it lets it go.
     assert.equal(await app.run("return !!window.lkCodeMirror"), false, "a window that only shows holds no editor");
-    const script = join(home.uiDir, "editor.js");
-    const copy = join(home.root, "editor.js");
-    writeFileSync(copy, readFileSync(script));
-    rmSync(script);
-    execFileSync("mkfifo", [script]);
+    await app.run(`const append = (window.lkHeadAppend = document.head.append.bind(document.head));
+      document.head.append = (...nodes) => {
+        const held = nodes.filter((n) => n.tagName === "SCRIPT" && /editor\\.js$/.test(n.src));
+        window.lkHeldScripts = (window.lkHeldScripts || []).concat(held);
+        return append(...nodes.filter((n) => !held.includes(n)));
+      };`);
     await app.press("e", Key.CONTROL);
     await until(() => app.run(`return !!document.querySelector(".pane.active .editor textarea.standin")`), 5000, "the stand-in");
     await app.run(`const ed = window.lk.editor; ed.select(ed.value().length);`);
     await (await app.driver.findElement({ css: ".pane.active .editor textarea.standin" })).sendKeys("typed early");
     await until(async () => (await tabState(app))?.dirty, 5000, "the tab marked unsaved");
 
-    const writer = spawn("sh", ["-c", 'cat "$1" > "$2"', "sh", copy, script], { stdio: "ignore" });
-    try {
-      await until(() => app.run(`return !!document.querySelector("${EDITOR}")`), 10000, "CodeMirror");
-    } finally {
-      writer.kill();
-    }
+    assert.equal(await app.run("return (window.lkHeldScripts || []).length"), 1, "the editor's script is held");
+    await app.run("window.lkHeadAppend(...window.lkHeldScripts)");
+    await until(() => app.run(`return !!document.querySelector("${EDITOR}")`), 10000, "CodeMirror");
     const state = await app.run(`const ed = window.lk.editor;
       return { text: ed.value(), sel: ed.selection(), focused: ed.focused(),
                standIns: document.querySelectorAll(".editor textarea.standin").length };`);

@@ -127,7 +127,9 @@ describe("file types panel", () => {
     assert.match(entry, /^MimeType=text\/markdown;text\/plain;image\/png;$/m);
     assert.ok(gioApps(home, "text/markdown").includes("org.example.Folioquill.desktop"));
     assert.ok(!gioApps(home, "application/pdf").includes("org.example.Folioquill.desktop"));
-    assert.ok(!existsSync(join(home.configHome, "mimeapps.list")), "no default is ever set");
+    // other programs' defaults may be pinned there; Folioquill is never made one
+    const defaults = join(home.configHome, "mimeapps.list");
+    assert.ok(!existsSync(defaults) || !readFileSync(defaults, "utf8").includes("Folioquill"), "no default is ever set");
 
     await app.run(`document.getElementById("t-close").click()`);
     assert.equal((await panel(app)).open, false);

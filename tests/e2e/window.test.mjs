@@ -283,8 +283,8 @@ describe("a second start", () => {
 
   it("a crashed window's socket never blocks a start", async () => {
     const folder = join(home.runtime, "folioquill");
-    const sockets = readdirSync(folder);
-    assert.equal(sockets.length, 1, sockets.join(","));
+    // the window the last case closed takes its socket with it as it ends
+    await app.driver.wait(async () => readdirSync(folder).length === 1, 5000, readdirSync(folder).join(","));
     // a socket file whose window is gone, touched last
     const dead = join(folder, "1.0.sock");
     spawnSync("python3", ["-c", `import socket; s = socket.socket(socket.AF_UNIX); s.bind(${JSON.stringify(dead)})`]);
