@@ -18,8 +18,10 @@ uint64_t getLittleEndian(std::string_view in, size_t at, int bytes) {
     return v;
 }
 
-// What starts of earlier versions send.
-HandOver readLines(std::string_view payload) {
+// What starts of earlier versions send. A NUL cannot be part of a file's
+// name: a path holding one would name another file once passed to the system.
+Expected<HandOver> readLines(std::string_view payload) {
+    if (payload.find('\0') != std::string_view::npos) return fail("hand-over payload is malformed");
     HandOver out;
     size_t start = 0;
     while (start <= payload.size()) {

@@ -99,6 +99,7 @@ TEST(HandOver, MalformedFramesAreRefusedWithTheirCause) {
         {"length of 4 GiB", frameOf(std::string("\0\0\xff\xff\xff\xff/ab", 9)), "hand-over payload is malformed"},
         {"empty path", frameOf(std::string("\0\0\0\0\0\0", 6)), "hand-over payload is malformed"},
         {"NUL in a path", frameOf(std::string("\0\0\x03\0\0\0/\0b", 9)), "hand-over payload is malformed"},
+        {"NUL in a line of the older form", frameOf(std::string("/a/notes.md\n/b\0/c.md", 20)), "hand-over payload is malformed"},
     };
     for (const auto& c : cases) {
         const auto got = fq::parseHandOver(c.frame);
