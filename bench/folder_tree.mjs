@@ -3,38 +3,15 @@
 // program (host and web process, USS) holds more once it shows. Each size is
 // put against the 1,000-entry run of the same script, with the fitted
 // exponent (1 is linear). Needs an X display: xvfb-run -a node bench/folder_tree.mjs
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { Home, launch } from "../tests/e2e/harness.mjs";
+import { treeUss } from "./process_memory.mjs";
 
 const SIZES = [1000, 10000, 100000];
 const name = (i) => `f${String(i).padStart(6, "0")}.md`;
 
-// Private memory of pid and every process below it, in MiB.
-function ussOfTree(rootPid) {
-  const parent = new Map();
-  for (const d of readdirSync("/proc")) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
-      parent.set(Number(d), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === rootPid) return true;
-    return false;
-  };
-  let kb = 0;
-  for (const pid of parent.keys()) {
-    if (!inTree(pid)) continue;
-    try {
-      const roll = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      for (const m of roll.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)) kb += Number(m[1]);
-    } catch {}
-  }
-  return kb / 1024;
-}
 
 async function measure(n) {
   const home = new Home();
@@ -48,7 +25,7 @@ async function measure(n) {
       await app.run(`window.lk.openPaths([arguments[0]])`, far);
       await app.driver.wait(() => app.run(`return !!document.querySelector(".pane.active h1")`), 10000);
       await new Promise((r) => setTimeout(r, 1500));
-      const before = ussOfTree(app.pid);
+      const before = treeUss(app.pid, { withRoot: true });
       const r = await app.runAsync(`
         let last = performance.now(), worst = 0, on = true;
         const f = (t) => { worst = Math.max(worst, t - last); last = t; if (on) requestAnimationFrame(f); };
@@ -61,7 +38,7 @@ async function measure(n) {
         on = false;
         return { shown, worst };`);
       await new Promise((res) => setTimeout(res, 1000));
-      return { n, shown: r.shown, worst: r.worst, uss: ussOfTree(app.pid) - before };
+      return { n, shown: r.shown, worst: r.worst, uss: treeUss(app.pid, { withRoot: true }) - before };
     } finally {
       await app.quit();
     }

@@ -8,6 +8,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { homeEnv, makeHome, openSession, removeHome } from "./webdriver_session.mjs";
+import { treeUss } from "./process_memory.mjs";
 
 const binary = resolve(process.argv[2] || new URL("../build/folioquill", import.meta.url).pathname);
 const rounds = Number(process.env.ROUNDS || 5);
@@ -75,30 +76,6 @@ const roundFile = (i) => {
   return p;
 };
 
-// USS (private pages) of pid and every process below it, in MiB.
-function treeUss(rootPid) {
-  const parent = new Map();
-  for (const d of readdirSync("/proc")) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
-      parent.set(Number(d), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === rootPid) return true;
-    return false;
-  };
-  let kb = 0;
-  for (const pid of parent.keys()) {
-    if (pid === rootPid || !inTree(pid)) continue;  // the driver itself is not the program
-    try {
-      const roll = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      for (const m of roll.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)) kb += Number(m[1]);
-    } catch {}
-  }
-  return kb / 1024;
-}
 
 const openFirstPage = (driver, path) =>
   driver.executeAsyncScript(

@@ -27,22 +27,22 @@ RangeResult parseByteRange(std::string_view header, uint64_t size, uint64_t maxP
     header = trim(header);
     constexpr std::string_view unit = "bytes=";
     if (header.substr(0, unit.size()) != unit) return whole;
-    const std::string_view spec = trim(header.substr(unit.size()));
-    if (spec.find(',') != std::string_view::npos) return whole;
-    const size_t dash = spec.find('-');
+    const std::string_view ranges = trim(header.substr(unit.size()));
+    if (ranges.find(',') != std::string_view::npos) return whole;
+    const size_t dash = ranges.find('-');
     if (dash == std::string_view::npos) return whole;
-    const auto from = number(trim(spec.substr(0, dash)));
-    const auto to = number(trim(spec.substr(dash + 1)));
+    const auto from = number(trim(ranges.substr(0, dash)));
+    const auto to = number(trim(ranges.substr(dash + 1)));
     ByteRange r;
     if (!from) {
         // the last N bytes
-        if (!trim(spec.substr(0, dash)).empty() || !to) return whole;
+        if (!trim(ranges.substr(0, dash)).empty() || !to) return whole;
         if (*to == 0) return {RangeAnswer::unsatisfiable, {}};
         if (size == 0) return {RangeAnswer::unsatisfiable, {}};
         r.first = size - std::min(*to, size);
         r.last = size - 1;
     } else {
-        if (!to && !trim(spec.substr(dash + 1)).empty()) return whole;
+        if (!to && !trim(ranges.substr(dash + 1)).empty()) return whole;
         if (to && *to < *from) return whole;
         if (*from >= size) return {RangeAnswer::unsatisfiable, {}};
         r.first = *from;
