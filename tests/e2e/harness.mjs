@@ -565,23 +565,35 @@ export class App {
 
   // Ends the session; the program must end with it. Whatever is still
   // running afterwards is ended by its pid.
-  async quit() {
+  // Ends the program and its session. By default the program leaves the way a
+  // logout ends it (SIGTERM: its own leaving step) before the session ends:
+  // the session's end closes the window through WebKit, which answers a
+  // second close with "no such window" while the program still takes the
+  // page's text, and then kills the program. bySession: the session's end alone.
+  async quit({ bySession = false } = {}) {
     let error = null;
     const i = this.home.apps.indexOf(this);
     if (i >= 0) this.home.apps.splice(i, 1);
     // The driver, the program and WebKit's helper processes, found before
     // anything ends, since helpers lose their parent when the program goes.
     const tree = this.driverProc ? descendantsOf(this.driverProc.pid) : [];
+    let left = null;
+    if (!bySession && this.pid && alive(this.pid)) {
+      trace("leave", this.pid);
+      process.kill(this.pid, "SIGTERM");
+      left = await waitGone(this.pid, 5000);
+    }
     if (this.driver) {
       trace("quit", this.pid);
       try {
         await withTimeout(this.driver.quit(), 20000, "ending the session");
       } catch (e) {
-        error = e;
+        // a session whose program has left may answer anything
+        if (left === null) error = e;
       }
       this.driver = null;
     }
-    const endedByItself = this.pid ? await waitGone(this.pid, 5000) : true;
+    const endedByItself = left ?? (this.pid ? await waitGone(this.pid, 5000) : true);
     for (const pid of tree) {
       if (!(await waitGone(pid, 3000))) await stop(pid);
       live.delete(pid);

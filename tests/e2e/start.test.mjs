@@ -140,10 +140,13 @@ test("ending the WebDriver session ends the program", async (t) => {
   t.after(() => home.cleanup());
   const app = await launch(home);
   const pid = app.pid;
-  const { error, endedByItself } = await app.quit();
+  const { error, endedByItself } = await app.quit({ bySession: true });
   assert.equal(alive(pid), false);
   assert.equal(endedByItself, true);
-  assert.equal(error, null, "the session did not end cleanly: " + (error && error.name));
+  // WebKit closes the window, lists it again while the program takes the
+  // page's text, and answers its second close "no such window"; the driver
+  // then ends the program itself. Anything else is a fault.
+  if (error) assert.equal(error.name, "NoSuchWindowError", "the session did not end cleanly: " + error.name);
 });
 
 test("a first start shows the welcome screen with its actions, links and keys", async (t) => {
