@@ -15,9 +15,10 @@ node --test "$here"/tests/page/*.test.mjs || status=1
 
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   echo "== end-to-end tests"
+  # a case that hangs fails after 5 minutes instead of holding the whole run
   FOLIOQUILL_BINARY="$here/build/folioquill" \
     xvfb-run -a -s "-screen 0 1920x1080x24" \
-    node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs || status=1
+    node --test --test-concurrency=1 --test-timeout=300000 "$here"/tests/e2e/*.test.mjs || status=1
 fi
 
 echo "== package"

@@ -224,9 +224,12 @@ describe("pictures", () => {
     // the failure leaves no tools: ask through the bar's button
     await clickButton("Analyze image");
     await until(`document.querySelectorAll("${PANE} .ocrline").length >= 4`, "read again", 60000);
-    await sleep(200);
-    writeFileSync(process.env.FQ_E2E_SHOTS ? join(process.env.FQ_E2E_SHOTS, "ocr-panel.png") : join(home.root, "panel.png"),
-      await app.driver.takeScreenshot(), "base64");
+    // a picture of the panel for a person to look at; WebKit's screenshot can
+    // wait for a frame for ever on a loaded machine, so only when asked for
+    if (process.env.FQ_E2E_SHOTS) {
+      await sleep(200);
+      writeFileSync(join(process.env.FQ_E2E_SHOTS, "ocr-panel.png"), await app.driver.takeScreenshot(), "base64");
+    }
   });
 
   it("the engine taints a canvas drawn from a picture file, so the host copies pictures", async () => {
