@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
         const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
         app.reader = DocumentReader(helperPath(app.exe, "folioquill-parse"), deadlineMs);
     }
+    // PDFs are only ever opened by their helper.
+    app.pdfs = PdfReader(helperPath(app.exe, "folioquill-pdf"));
 
     traceMark("page files written");
     // Before any thread starts: setting variables races with reading them.
@@ -213,8 +215,9 @@ int main(int argc, char** argv) {
     PdfFirstPages firstPages(
         pdfArgs,
         [](const std::string& path) {
-            return app.pdfs.with<PdfPicture>(
-                path, [](const PdfDocument& doc) { return doc.render(0, firstPageWidth(pdfArea, doc.pages())); });
+            auto sizes = app.pdfs.pageSizes(path);
+            if (!sizes) return Expected<PdfPicture>(fail(sizes.error()));
+            return app.pdfs.render(path, 0, firstPageWidth(pdfArea, *sizes));
         },
         [](const std::string& path) { return modOf(path); }, PdfFirstPages::Priority::Idle);
     options.dataDir = app.folders.dataDir;

@@ -14,7 +14,7 @@
 #include "common/expected.hpp"
 #include "convert/document_reader.hpp"
 #include "convert/markdown_worker.hpp"
-#include "pdf/pdf_cache.hpp"
+#include "pdf/pdf_reader.hpp"
 #include "shell/app_folders.hpp"
 #include "shell/dialog_rules.hpp"
 #include "shell/opened_documents.hpp"
@@ -103,7 +103,7 @@ struct App {
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on
     OcrJobs* ocr = nullptr;  // recognitions under way, while the window lives
     LoadAhead* loadAhead = nullptr;  // the command line's documents, loading since the start
-    PdfCache pdfs;             // PDFs open for the PDF view
+    PdfReader pdfs;            // PDFs open for the PDF view (main names the helper)
     std::string pdfBase;       // the start of page-picture addresses; empty without a window
     std::string docBase;       // the start of document addresses; empty: file URLs
     OpenedDocuments opened;    // what the document door serves
