@@ -134,15 +134,12 @@ int main(int argc, char** argv) {
         fatal("could not write the page files: " + st.error());
     }
     app.exe = executablePath();
-    // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
-    if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
-        app.renderer = MarkdownRenderer(helperPath(app.exe, "folioquill-render"));
-        // The tests shorten the deadline to see a reader that misses it.
-        const char* deadline = std::getenv("FOLIOQUILL_PARSE_DEADLINE_MS");
-        const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
-        app.reader = DocumentReader(helperPath(app.exe, "folioquill-parse"), deadlineMs);
-    }
-    // PDFs are only ever opened by their helper.
+    // Documents are parsed only by the helpers: this program links no parser.
+    app.renderer = MarkdownRenderer(helperPath(app.exe, "folioquill-render"));
+    // The tests shorten the deadline to see a reader that misses it.
+    const char* deadline = std::getenv("FOLIOQUILL_PARSE_DEADLINE_MS");
+    const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
+    app.reader = DocumentReader(helperPath(app.exe, "folioquill-parse"), deadlineMs);
     app.pdfs = PdfReader(helperPath(app.exe, "folioquill-pdf"));
 
     traceMark("page files written");

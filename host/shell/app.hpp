@@ -43,8 +43,8 @@ public:
     // The one way to call the page: runs script there on the window's thread,
     // in queue order with post, without reading its result; from any thread.
     virtual void callPage(std::string /*script*/) {}
-    // Puts the picture file on the clipboard (upright, natural size, offered as PNG).
-    virtual Status copyPicture(const std::string& /*path*/) { return fail("no clipboard"); }
+    // Puts a picture's pixels on the clipboard (offered as PNG among others).
+    virtual Status copyPicture(const PicturePixels& /*pixels*/) { return fail("no clipboard"); }
     // "Open documents": several existing files, the given filters.
     virtual void openDialog(const std::vector<DialogFilter>& filters, Done<std::vector<std::string>> done) {
         (void)filters;
