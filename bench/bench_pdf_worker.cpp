@@ -102,14 +102,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", pdf.c_str());
         return 1;
     }
+    // Pages after the first, in turn (the first when there is no other).
+    const int count = static_cast<int>((*here)->pages().size());
+    const auto later = [count](int i) { return count > 1 ? 1 + i % (count - 1) : 0; };
     int page = 0;
     report("a page of an open document at 1600 px", bench::alternate(
                                                        rounds,
                                                        [&] {
-                                                           if (!warm.render(pdf, 1 + page++ % 9, kWidth)) ++failures;
+                                                           if (!warm.render(pdf, later(page++), kWidth)) ++failures;
                                                        },
                                                        [&] {
-                                                           if (!(*here)->render(1 + page % 9, kWidth)) ++failures;
+                                                           if (!(*here)->render(later(page), kWidth)) ++failures;
                                                        }));
     if (failures) std::printf("failures: %d\n", failures);
     return failures ? 1 : 0;
