@@ -66,7 +66,7 @@ std::string makeLargeJpeg(const std::string& folder) {
 int main(int argc, char** argv) {
     const std::string data = argc > 1 ? argv[1] : "/work/shared/testdata";
     const DocumentReader helper(argc > 2 ? argv[2] : FQ_PARSE_WORKER);
-    const DocumentReader here;
+    const DocumentReader here = DocumentReader::inProcess();
     bench::ScratchDir scratch("parse");
     const std::string jpeg = makeLargeJpeg(scratch.path());
     std::printf("12 MP JPEG: %.1f MB\n", std::filesystem::file_size(jpeg) / 1e6);

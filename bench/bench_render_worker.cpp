@@ -2,7 +2,13 @@
 // deadline and keeps parser faults out of the window) against rendering in
 // this process: the added milliseconds per call for a small document, and
 // the ratio for a 100 KB one. Medians of alternating rounds.
+//   bench_render_worker [helper]
+//   bench_render_worker --in-process-ms FILE: the median in-process time of
+//     FILE alone, the last line (bench/editing.mjs's reference)
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "bench_support.hpp"
@@ -23,7 +29,7 @@ std::string document(size_t bytes) {
 }
 
 void compare(const char* what, const std::string& md, const MarkdownRenderer& worker, int rounds) {
-    const MarkdownRenderer inProcess;
+    const MarkdownRenderer inProcess = MarkdownRenderer::inProcess();
     auto r = bench::alternate(
         rounds, [&] { (void)worker.render(md, "/tmp"); }, [&] { (void)inProcess.render(md, "/tmp"); });
     const double w = bench::median(r.first) * 1000;
@@ -35,6 +41,16 @@ void compare(const char* what, const std::string& md, const MarkdownRenderer& wo
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--in-process-ms") == 0) {
+        std::ifstream in(argv[2], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string md = text.str();
+        const MarkdownRenderer inProcess = MarkdownRenderer::inProcess();
+        (void)inProcess.render(md, "/tmp");
+        std::printf("%.3f\n", bench::medianSeconds(15, [&] { (void)inProcess.render(md, "/tmp"); }) * 1000);
+        return 0;
+    }
     const std::string helper = argc > 1 ? argv[1] : FQ_RENDER_WORKER;
     const MarkdownRenderer worker(helper);
     std::printf("helper: %s\n", helper.c_str());

@@ -54,8 +54,9 @@ endif()
 target_link_options(folioquill-render PRIVATE -Wl,-z,relro,-z,now)
 target_link_options(folioquill-ocr PRIVATE -Wl,-z,relro,-z,now)
 target_link_options(folioquill-parse PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(folioquill-pdf PRIVATE -Wl,-z,relro,-z,now)
 # Out of PATH: the program finds them through core/helpers.
-install(TARGETS folioquill-render folioquill-ocr folioquill-parse RUNTIME DESTINATION ${FQ_HELPER_DIR})
+install(TARGETS folioquill-render folioquill-ocr folioquill-parse folioquill-pdf RUNTIME DESTINATION ${FQ_HELPER_DIR})
 
 set(CPACK_PACKAGE_NAME folioquill)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -77,8 +78,9 @@ pictures, fonts, audio and video in tabs, with a folder sidebar, folder
 search and safe saving with backups. It edits Markdown and text, and reads
 the text in pictures with Tesseract.
 .
-The whole interface is one page in a WebKitGTK view; Markdown rendering and
-text recognition run in helper programs of their own.")
+The whole interface is one page in a WebKitGTK view; Markdown rendering,
+document parsing, PDF drawing and text recognition run in helper programs
+of their own.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Libraries come from shlibdeps. The rest is what the program runs or reads:
 # English OCR data (the fallback language), the web process's sandbox (the

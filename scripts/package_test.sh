@@ -44,7 +44,7 @@ cp -a "$work/fresh/Folioquill" "$work/helperless" && rm -f "$work"/helperless/fo
 # cmake --install into a prefix of its own: helpers out of bin.
 check "cmake --install into a prefix" cmake --install "$build" --prefix "$work/local"
 check "the prefix's helpers are in libexec/folioquill, not in bin" \
-  bash -c "test -x '$work/local/libexec/folioquill/folioquill-ocr' && test -x '$work/local/libexec/folioquill/folioquill-render' && test -x '$work/local/libexec/folioquill/folioquill-parse' && ! compgen -G '$work/local/bin/folioquill-*'"
+  bash -c "test -x '$work/local/libexec/folioquill/folioquill-ocr' && test -x '$work/local/libexec/folioquill/folioquill-render' && test -x '$work/local/libexec/folioquill/folioquill-parse' && test -x '$work/local/libexec/folioquill/folioquill-pdf' && ! compgen -G '$work/local/bin/folioquill-*'"
 programs+=":$work/local/bin/folioquill"
 
 sudo_cmd=()
@@ -64,7 +64,8 @@ else
   dpkg -L folioquill >"$work/files" 2>/dev/null
   check "/usr/bin/folioquill -help" bash -c '/usr/bin/folioquill -help | grep -q "folioquill -new"'
   check "helpers in /usr/libexec/folioquill only" \
-    bash -c 'test -x /usr/libexec/folioquill/folioquill-ocr && test -x /usr/libexec/folioquill/folioquill-render && test -x /usr/libexec/folioquill/folioquill-parse && ! compgen -G "/usr/bin/folioquill-*"'
+    bash -c 'test -x /usr/libexec/folioquill/folioquill-ocr && test -x /usr/libexec/folioquill/folioquill-render && test -x /usr/libexec/folioquill/folioquill-parse && test -x /usr/libexec/folioquill/folioquill-pdf && ! compgen -G "/usr/bin/folioquill-*"'
+  check "/usr/bin/folioquill loads no document parser" "$here/scripts/no_parsers_linked.sh" /usr/bin/folioquill
   check "the manual page reads" bash -c 'man -l /usr/share/man/man1/folioquill.1.gz | grep -q FOLIOQUILL_TRACE'
   check "icons at every size, scalable and symbolic" bash -c "
     for s in 16 24 32 48 64 128 256 512; do

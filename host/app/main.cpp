@@ -134,14 +134,13 @@ int main(int argc, char** argv) {
         fatal("could not write the page files: " + st.error());
     }
     app.exe = executablePath();
-    // FOLIOQUILL_RENDER=inprocess is the benchmarks' reference.
-    if (const char* how = std::getenv("FOLIOQUILL_RENDER"); !how || std::strcmp(how, "inprocess") != 0) {
-        app.renderer = MarkdownRenderer(helperPath(app.exe, "folioquill-render"));
-        // The tests shorten the deadline to see a reader that misses it.
-        const char* deadline = std::getenv("FOLIOQUILL_PARSE_DEADLINE_MS");
-        const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
-        app.reader = DocumentReader(helperPath(app.exe, "folioquill-parse"), deadlineMs);
-    }
+    // Documents are parsed only by the helpers: this program links no parser.
+    app.renderer = MarkdownRenderer(helperPath(app.exe, "folioquill-render"));
+    // The tests shorten the deadline to see a reader that misses it.
+    const char* deadline = std::getenv("FOLIOQUILL_PARSE_DEADLINE_MS");
+    const int deadlineMs = deadline ? std::clamp(std::atoi(deadline), 1, kParseDeadlineMs) : kParseDeadlineMs;
+    app.reader = DocumentReader(helperPath(app.exe, "folioquill-parse"), deadlineMs);
+    app.pdfs = PdfReader(helperPath(app.exe, "folioquill-pdf"));
 
     traceMark("page files written");
     // Before any thread starts: setting variables races with reading them.
@@ -213,8 +212,9 @@ int main(int argc, char** argv) {
     PdfFirstPages firstPages(
         pdfArgs,
         [](const std::string& path) {
-            return app.pdfs.with<PdfPicture>(
-                path, [](const PdfDocument& doc) { return doc.render(0, firstPageWidth(pdfArea, doc.pages())); });
+            auto sizes = app.pdfs.pageSizes(path);
+            if (!sizes) return Expected<PdfPicture>(fail(sizes.error()));
+            return app.pdfs.render(path, 0, firstPageWidth(pdfArea, *sizes));
         },
         [](const std::string& path) { return modOf(path); }, PdfFirstPages::Priority::Idle);
     options.dataDir = app.folders.dataDir;

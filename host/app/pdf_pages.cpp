@@ -17,16 +17,16 @@ int pdfPageStatus(const std::string& error) {
     return 422;  // password, damage, no pages, no memory
 }
 
-void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key,
+void servePdfPages(WebViewHost& view, Background& pool, const PdfReader& pdfs, const std::string& key,
                    const OpenedDocuments& opened, PdfFirstPages* firstPages) {
-    view.serveScheme(kPdfScheme, [&pool, &cache, &opened, key, firstPages](const SchemeRequest& asked,
+    view.serveScheme(kPdfScheme, [&pool, &pdfs, &opened, key, firstPages](const SchemeRequest& asked,
                                                                             SchemeReply reply) {
         auto request = parsePdfPageRequest(asked.uri, key);
         if (!request) {
             reply({pdfPageStatus(request.error()), "text/plain; charset=utf-8", request.error()});
             return;
         }
-        pool.post([&cache, &opened, firstPages, request = std::move(*request), reply = std::move(reply)](bool run) {
+        pool.post([&pdfs, &opened, firstPages, request = std::move(*request), reply = std::move(reply)](bool run) {
             if (!run) {
                 reply({503, "text/plain; charset=utf-8", "closing"});
                 return;
@@ -44,9 +44,7 @@ void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const s
                     return;
                 }
             }
-            auto picture = cache.with<PdfPicture>(request.path, [&request](const PdfDocument& doc) {
-                return doc.render(request.index, request.width);
-            });
+            auto picture = pdfs.render(request.path, request.index, request.width);
             if (!picture) {
                 reply({pdfPageStatus(picture.error()), "text/plain; charset=utf-8", picture.error()});
                 return;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pdf/pdf_cache.hpp"
+#include "pdf/pdf_reader.hpp"
 #include "platform/web_view_host.hpp"
 #include "shell/bridge.hpp"
 #include "shell/opened_documents.hpp"
@@ -19,7 +19,7 @@ int pdfPageStatus(const std::string& error);
 
 // firstPages, when given, answers the first request for a first page drawn
 // ahead (if its width serves the request).
-void servePdfPages(WebViewHost& view, Background& pool, PdfCache& cache, const std::string& key,
+void servePdfPages(WebViewHost& view, Background& pool, const PdfReader& pdfs, const std::string& key,
                    const OpenedDocuments& opened, PdfFirstPages* firstPages = nullptr);
 
 }  // namespace fq

@@ -33,7 +33,7 @@ public:
     void callPage(std::string script) override {
         WebViewHost::dispatch([host = &host_, script = std::move(script)] { host->evaluate(script); });
     }
-    Status copyPicture(const std::string& path) override { return copyPictureFile(path); }
+    Status copyPicture(const PicturePixels& p) override { return copyPicturePixels(p.width, p.height, p.alpha, p.rows); }
 
     void openDialog(const std::vector<DialogFilter>& filters, Done<std::vector<std::string>> done) override {
         showOpenDialog(host_.window(), "Open documents", specs(filters), std::move(done));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -54,7 +55,7 @@ void HelperProcess::end() {
     child_.end();
 }
 
-Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request, int deadlineMs) {
+Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request, int deadlineMs, int descriptor) {
     if (!child_) return fail(kHelperEnded);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
@@ -85,6 +86,16 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
             msghdr message{};
             message.msg_iov = inHead ? parts : parts + 1;
             message.msg_iovlen = inHead ? 2 : 1;
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+            if (sent == 0 && descriptor >= 0) {
+                message.msg_control = control;
+                message.msg_controllen = sizeof control;
+                cmsghdr* c = CMSG_FIRSTHDR(&message);
+                c->cmsg_level = SOL_SOCKET;
+                c->cmsg_type = SCM_RIGHTS;
+                c->cmsg_len = CMSG_LEN(sizeof(int));
+                std::memcpy(CMSG_DATA(c), &descriptor, sizeof(int));
+            }
             const ssize_t n = ::sendmsg(in_.get(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
             if (n < 0) {
@@ -125,14 +136,44 @@ Expected<std::optional<std::string>> HelperProcess::ask(std::string_view request
 
 namespace {
 
-// false at the end of the input or on a read error.
-bool readExactly(std::string& out, size_t size) {
+// Reads standard input; a descriptor that comes with the bytes is kept in
+// received. false at the end of the input, on a read error, or for a second
+// descriptor (one request carries at most one).
+bool readExactly(std::string& out, size_t size, UniqueFd& received) {
     out.resize(size);
     size_t used = 0;
     while (used < size) {
-        const ssize_t n = ::read(0, out.data() + used, size - used);
+        iovec part{out.data() + used, size - used};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t n = ::recvmsg(0, &message, MSG_CMSG_CLOEXEC);
+        // Standard input need not be a socket (a test's pipe).
+        if (n < 0 && errno == ENOTSOCK) {
+            n = ::read(0, out.data() + used, size - used);
+            message.msg_controllen = 0;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
+        bool extra = (message.msg_flags & MSG_CTRUNC) != 0;
+        for (cmsghdr* c = message.msg_controllen ? CMSG_FIRSTHDR(&message) : nullptr; c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                if (received) extra = true;
+                if (extra) {
+                    ::close(fd);
+                } else {
+                    received.reset(fd);
+                }
+            }
+        }
+        if (extra) return false;
         used += static_cast<size_t>(n);
     }
     return true;
@@ -157,23 +198,29 @@ bool writeFrame(std::string_view body) {
 
 }  // namespace
 
-int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::string>(std::string_view)>& answer) {
+int serveRequestsWithDescriptors(uint64_t maxRequest,
+                                 const std::function<std::optional<std::string>(std::string_view, UniqueFd)>& answer) {
     std::string head;
     std::string body;
-    while (readExactly(head, 8)) {
+    for (;;) {
+        UniqueFd received;
+        if (!readExactly(head, 8, received)) return received ? 2 : 0;
         const uint64_t size = readFrameLength(head.data());
-        if (size > maxRequest || !readExactly(body, size)) return 2;
-        const auto out = answer(body);
+        if (size > maxRequest || !readExactly(body, size, received)) return 2;
+        const auto out = answer(body, std::move(received));
         if (!out) return 2;
         if (!writeFrame(*out)) return 3;
     }
-    return 0;
+}
+
+int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::string>(std::string_view)>& answer) {
+    return serveRequestsWithDescriptors(maxRequest, [&answer](std::string_view body, UniqueFd) { return answer(body); });
 }
 
 HelperPool::HelperPool(std::string program, std::vector<std::string> args)
     : program_(std::move(program)), args_(std::move(args)) {}
 
-Expected<std::optional<std::string>> HelperPool::ask(std::string_view request, int deadlineMs) {
+Expected<std::optional<std::string>> HelperPool::ask(std::string_view request, int deadlineMs, int descriptor) {
     std::optional<HelperProcess> helper;
     {
         std::lock_guard lock(mutex_);
@@ -183,7 +230,7 @@ Expected<std::optional<std::string>> HelperPool::ask(std::string_view request, i
         }
     }
     if (!helper) helper.emplace(TRY(HelperProcess::start(program_, args_)));
-    auto answer = helper->ask(request, deadlineMs);
+    auto answer = helper->ask(request, deadlineMs, descriptor);
     if (answer && *answer && helper->usable()) {
         std::lock_guard lock(mutex_);
         idle_.push_back(std::move(*helper));

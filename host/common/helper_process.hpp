@@ -32,8 +32,9 @@ public:
 
     // The answer to request, or nullopt when the deadline passed first (the
     // helper is then killed and must be dropped). Errors: kHelperEnded when
-    // the helper ended or broke the framing, and those of the pipes.
-    Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs);
+    // the helper ended or broke the framing, and those of the pipes. A
+    // descriptor (>= 0) travels with the request's first byte; ours stays open.
+    Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs, int descriptor = -1);
 
     bool usable() const { return static_cast<bool>(child_); }
     // Still running: a helper that ended while idle (it retires itself after
@@ -64,7 +65,7 @@ public:
     HelperPool(std::string program, std::vector<std::string> args);
     // As HelperProcess::ask; errors also "spawn PROGRAM: reason" when no
     // helper could start.
-    Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs);
+    Expected<std::optional<std::string>> ask(std::string_view request, int deadlineMs, int descriptor = -1);
     const std::string& program() const { return program_; }
     // The running helpers' process ids (for their memory, and the tests).
     std::vector<pid_t> idlePids();
@@ -85,5 +86,9 @@ uint64_t readFrameLength(const char* eightBytes);
 // for a request it cannot take. Exit codes: 0 at the end of the input, 2 for
 // a frame over maxRequest or one answer refused, 3 when writing failed.
 int serveRequests(uint64_t maxRequest, const std::function<std::optional<std::string>(std::string_view)>& answer);
+// The same, handing answer the descriptor that came with the request (an
+// empty one when none did); more than one with one request ends the loop (2).
+int serveRequestsWithDescriptors(uint64_t maxRequest,
+                                 const std::function<std::optional<std::string>(std::string_view, UniqueFd)>& answer);
 
 }  // namespace fq

@@ -1,7 +1,6 @@
 #include "convert/document_reader.hpp"
 
 #include "common/file_io.hpp"
-#include "convert/docx.hpp"
 #include "convert/parse_protocol.hpp"
 #include "core/helpers.hpp"
 #include "core/paths.hpp"
@@ -14,6 +13,7 @@ DocumentReader::DocumentReader(std::string worker, int deadlineMs)
       pool_(std::make_shared<HelperPool>(worker_, std::vector<std::string>{"folioquill-parse"})) {}
 
 Expected<std::string> DocumentReader::ask(const std::string& request) const {
+    if (worker_.empty()) return fail(std::string("could not start the document reader: no helper was named"));
     auto answer = pool_->ask(request, deadlineMs_);
     if (!answer && answer.error().starts_with("spawn ")) {
         return fail("could not start the document reader: " +
@@ -25,7 +25,7 @@ Expected<std::string> DocumentReader::ask(const std::string& request) const {
 }
 
 ImageDetails DocumentReader::details(const std::string& path) const {
-    if (worker_.empty()) return readExif(path);
+    if (local_) return local_->details(path);
     // The details sit near the start; a picture too large to hand over has none.
     auto bytes = readSmallFile(path, kMaxPictureBytes);
     if (!bytes) return {};
@@ -36,13 +36,13 @@ ImageDetails DocumentReader::details(const std::string& path) const {
 }
 
 Expected<std::string> DocumentReader::wordText(const std::string& path) const {
-    if (worker_.empty()) return docxText(path);
+    if (local_) return local_->wordText(path);
     const auto bytes = TRY(readSmallFile(path, kMaxPictureBytes));
     return parse::decodeText(TRY(ask(parse::encodeRequest(parse::Kind::WordText, path, bytes))));
 }
 
 Expected<PicturePreview> DocumentReader::pictureCopy(const std::string& path, int boxWidth, int boxHeight) const {
-    if (worker_.empty()) return makePicturePreview(path, boxWidth, boxHeight);
+    if (local_) return local_->pictureCopy(path, boxWidth, boxHeight);
     TRY(checkPictureBox(boxWidth, boxHeight));
     auto bytes = readSmallFile(path, kMaxPictureBytes);
     if (!bytes) return fail("not a picture: " + path);
@@ -50,6 +50,15 @@ Expected<PicturePreview> DocumentReader::pictureCopy(const std::string& path, in
                                            static_cast<uint32_t>(boxHeight)));
     if (!answer) return fail("could not read the picture: " + path + ": " + answer.error());
     return parse::decodePicture(*answer);
+}
+
+Expected<PicturePixels> DocumentReader::picturePixels(const std::string& path) const {
+    auto bytes = readSmallFile(path, kMaxPictureBytes);
+    if (!bytes) return fail("not a picture: " + path);
+    if (local_) return local_->pixels(*bytes, path);
+    auto answer = ask(parse::encodeRequest(parse::Kind::Pixels, path, *bytes));
+    if (!answer) return fail("could not read the picture: " + path + ": " + answer.error());
+    return parse::decodePixels(*answer);
 }
 
 }  // namespace fq

@@ -13,6 +13,7 @@
 #include "common/expected.hpp"
 #include "common/helper_process.hpp"
 #include "convert/exif.hpp"
+#include "convert/picture_pixels.hpp"
 #include "convert/picture_preview.hpp"
 
 namespace fq {
@@ -23,15 +24,20 @@ inline constexpr const char* kReaderTooSlow = "reading this file took too long";
 
 class DocumentReader {
 public:
-    // An empty worker parses in this process (the tests' and benchmarks'
-    // reference). Copies share their helpers.
+    // Copies share their helpers. Without a worker every call fails with
+    // "could not start the document reader: no helper was named".
     explicit DocumentReader(std::string worker = {}, int deadlineMs = kParseDeadlineMs);
+    // Parses in this process: the tests' and benchmarks' reference. Only
+    // programs that link the parsers library have it; the program does not.
+    static DocumentReader inProcess();
 
     // Never fails: unreadable details are none.
     ImageDetails details(const std::string& path) const;
     Expected<std::string> wordText(const std::string& path) const;
     // As makePicturePreview.
     Expected<PicturePreview> pictureCopy(const std::string& path, int boxWidth, int boxHeight) const;
+    // As decodePicturePixels, for the clipboard.
+    Expected<PicturePixels> picturePixels(const std::string& path) const;
 
     const std::string& worker() const { return worker_; }
     // The helpers waiting for work.
@@ -40,7 +46,16 @@ public:
 private:
     Expected<std::string> ask(const std::string& request) const;
 
+    // This process's own parsers, in inProcess's readers.
+    struct Local {
+        ImageDetails (*details)(const std::string&);
+        Expected<std::string> (*wordText)(const std::string&);
+        Expected<PicturePreview> (*pictureCopy)(const std::string&, int, int);
+        Expected<PicturePixels> (*pixels)(std::string_view, const std::string&);
+    };
+
     std::string worker_;
+    const Local* local_ = nullptr;
     int deadlineMs_;
     std::shared_ptr<HelperPool> pool_;
 };

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "common/helper_process.hpp"
-#include "convert/markdown.hpp"
 #include "core/helpers.hpp"
 #include "core/paths.hpp"
 
@@ -22,7 +21,8 @@ std::string renderRequest(std::string_view folder, std::string_view markdown) {
 }
 
 Expected<std::string> MarkdownRenderer::render(std::string_view markdown, std::string_view folder) const {
-    if (worker_.empty()) return renderMarkdown(markdown, folder);
+    if (local_) return local_(markdown, folder);
+    if (worker_.empty()) return fail(std::string("could not start the Markdown renderer: no helper was named"));
     auto answer = pool_->ask(renderRequest(folder, markdown), deadlineMs_);
     if (!answer && answer.error().starts_with("spawn ")) {
         return fail("could not start the Markdown renderer: " +

@@ -26,9 +26,13 @@ inline constexpr const char* kRendererStopped =
 
 class MarkdownRenderer {
 public:
-    // An empty worker renders in this process, without a deadline. Copies
-    // share their helpers.
+    // Copies share their helpers. Without a worker every render fails with
+    // "could not start the Markdown renderer: no helper was named".
     explicit MarkdownRenderer(std::string worker = {}, int deadlineMs = kRenderDeadlineMs);
+    // Renders in this process, without a deadline: the tests' and benchmarks'
+    // reference. Only programs that link the parsers library have it; the
+    // program itself does not.
+    static MarkdownRenderer inProcess();
 
     // Errors: kTooComplex past the deadline, kRendererStopped when the helper
     // ends without an answer, and "could not start the Markdown renderer: "
@@ -39,6 +43,7 @@ public:
 
 private:
     std::string worker_;
+    std::string (*local_)(std::string_view markdown, std::string_view folder) = nullptr;
     int deadlineMs_;
     std::shared_ptr<HelperPool> pool_;
 };

@@ -1,6 +1,7 @@
 #include "convert/parse_protocol.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace fq::parse {
@@ -94,7 +95,7 @@ Expected<Request> decodeRequest(std::string_view frame) {
     Reader r(frame);
     Request out;
     uint8_t kind = 0;
-    if (!r.u8(kind) || kind < 1 || kind > 3 || !r.text(out.label) || !r.u32(out.boxWidth) || !r.u32(out.boxHeight)) {
+    if (!r.u8(kind) || kind < 1 || kind > 4 || !r.text(out.label) || !r.u32(out.boxWidth) || !r.u32(out.boxHeight)) {
         return fail("malformed request");
     }
     out.kind = static_cast<Kind>(kind);
@@ -138,6 +139,27 @@ std::string encodePicture(const PicturePreview& picture) {
     out.append(picture.type);
     out.append(picture.data);
     return out;
+}
+
+std::string encodePixels(const PicturePixels& pixels) {
+    std::string out(1, '\0');
+    putU32(out, static_cast<uint32_t>(pixels.width));
+    putU32(out, static_cast<uint32_t>(pixels.height));
+    out.push_back(pixels.alpha ? '\1' : '\0');
+    out.append(pixels.rows);
+    return out;
+}
+
+Expected<PicturePixels> decodePixels(std::string_view answer) {
+    Reader r(TRY(body(answer)));
+    uint32_t w = 0, h = 0;
+    uint8_t alpha = 0;
+    if (!r.u32(w) || !r.u32(h) || !r.u8(alpha) || alpha > 1 || w == 0 || h == 0) return fail(kMalformedAnswer);
+    const uint64_t size = uint64_t{w} * h * (alpha ? 4 : 3);
+    if (size > kMaxPixelBytes || r.rest().size() != size || w > INT32_MAX || h > INT32_MAX) {
+        return fail(kMalformedAnswer);
+    }
+    return PicturePixels{static_cast<int>(w), static_cast<int>(h), alpha == 1, std::string(r.rest())};
 }
 
 Expected<ImageDetails> decodeDetails(std::string_view answer) {

@@ -9,7 +9,8 @@
 // full (1 byte), width and height (4 bytes each), the type's length (1 byte)
 // and type, then the copy's bytes. Details: their count (4 bytes), each key
 // and value as length (4 bytes) and text, then 1 and two 8-byte doubles for a
-// position, or 0. Word text: the text.
+// position, or 0. Word text: the text. Pixels: width and height (4 bytes
+// each), alpha (1 byte), then the rows (width * 3 or 4 bytes each).
 //
 // An answer is data from a process that may have been taken over: every
 // length is checked, and one that does not fit is an error for that document.
@@ -21,11 +22,12 @@
 
 #include "common/expected.hpp"
 #include "convert/exif.hpp"
+#include "convert/picture_pixels.hpp"
 #include "convert/picture_preview.hpp"
 
 namespace fq::parse {
 
-enum class Kind : uint8_t { Details = 1, WordText = 2, PictureCopy = 3 };
+enum class Kind : uint8_t { Details = 1, WordText = 2, PictureCopy = 3, Pixels = 4 };
 
 struct Request {
     Kind kind = Kind::Details;
@@ -44,12 +46,15 @@ std::string encodeError(std::string_view text);
 std::string encodeDetails(const ImageDetails& details);
 std::string encodeText(std::string_view text);
 std::string encodePicture(const PicturePreview& picture);
+std::string encodePixels(const PicturePixels& pixels);
 
 // The worker's own error comes back as it is (cut to a sane length); an
 // answer that breaks the frame gives kMalformedAnswer.
 Expected<ImageDetails> decodeDetails(std::string_view answer);
 Expected<std::string> decodeText(std::string_view answer);
 Expected<PicturePreview> decodePicture(std::string_view answer);
+// The rows must be exactly as many bytes as the sides say, within kMaxPixelBytes.
+Expected<PicturePixels> decodePixels(std::string_view answer);
 
 inline constexpr const char* kMalformedAnswer = "the document reader gave a malformed answer";
 inline constexpr size_t kMaxErrorText = 4096;

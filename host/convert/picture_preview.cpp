@@ -54,13 +54,6 @@ bool turnsSideways(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-Status checkPictureBox(int boxWidth, int boxHeight) {
-    if (boxWidth < 16 || boxHeight < 16 || boxWidth > 8192 || boxHeight > 8192) {
-        return fail("the box must be between 16 and 8192 pixels wide and high");
-    }
-    return {};
-}
-
 Expected<PicturePreview> makePicturePreview(const std::string& path, int boxWidth, int boxHeight) {
     TRY(checkPictureBox(boxWidth, boxHeight));
     auto bytes = readSmallFile(path, kMaxPictureBytes);

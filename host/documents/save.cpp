@@ -17,7 +17,8 @@ namespace {
 }  // namespace
 
 Expected<SaveOutcome> saveDocument(const std::string& backupsDir, const std::string& file,
-                                   std::string_view content, std::string_view mod, bool force) {
+                                   std::string_view content, std::string_view mod, bool force,
+                                   const MarkdownRenderer& renderer) {
     if (!isEditableKind(kindOf(file))) return fail("only Markdown, text and HTML files can be edited here");
     if (content.size() > static_cast<size_t>(kMaxTextBytes)) return fail("content is too large to save");
 
@@ -32,7 +33,8 @@ Expected<SaveOutcome> saveDocument(const std::string& backupsDir, const std::str
     if (auto made = makeDirs(dirName(file)); !made) return fail(made.error());
     if (auto written = atomicWrite(file, content); !written) return fail(written.error());
 
-    auto info = loadFile(file);
+    // An edited file is never a Word document or a picture: no reader needed.
+    auto info = loadFile(file, renderer, DocumentReader());
     if (!info) return fail(info.error());
     info->content.clear();
     return SaveOutcome{false, std::move(*info)};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "convert/markdown_worker.hpp"
 #include "core/file_info.hpp"
 
 namespace fq {
@@ -29,7 +30,9 @@ struct SaveOutcome {
 // The page's save of an editable document (file already cleaned): unless
 // force, a file whose modification time is no longer mod is a conflict; the
 // version on disk is backed up into backupsDir, then replaced atomically.
+// The record's HTML comes from renderer.
 Expected<SaveOutcome> saveDocument(const std::string& backupsDir, const std::string& file,
-                                   std::string_view content, std::string_view mod, bool force);
+                                   std::string_view content, std::string_view mod, bool force,
+                                   const MarkdownRenderer& renderer = MarkdownRenderer::inProcess());
 
 }  // namespace fq

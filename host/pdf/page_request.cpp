@@ -4,7 +4,7 @@
 #include <fcntl.h>
 
 #include "common/sys.hpp"
-#include "pdf/pdf_document.hpp"
+#include "pdf/pdf_types.hpp"
 
 namespace fq {
 namespace {

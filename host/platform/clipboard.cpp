@@ -1,22 +1,24 @@
 #include "platform/clipboard.hpp"
 
+#include <cstdint>
 #include <gtk/gtk.h>
 
 #include "platform/gref.hpp"
 
 namespace fq {
 
-Status copyPictureFile(const std::string& path) {
-    GError* raw = nullptr;
-    auto loaded = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(path.c_str(), &raw));
-    if (!loaded) {
-        std::string text = raw ? raw->message : "the picture could not be read";
-        if (raw) g_error_free(raw);
-        return fail(text);
+Status copyPicturePixels(int width, int height, bool alpha, const std::string& rows) {
+    const int channels = alpha ? 4 : 3;
+    if (width <= 0 || height <= 0 || uint64_t(width) * height * channels != rows.size()) {
+        return fail("the picture's pixels do not match its size");
     }
-    auto upright = GRef<GdkPixbuf>::adopt(gdk_pixbuf_apply_embedded_orientation(loaded.get()));
-    if (!upright) return fail("the picture could not be turned upright");
-    gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), upright.get());
+    // GTK keeps the picture after this returns: the bytes are copied into it.
+    GBytes* bytes = g_bytes_new(rows.data(), rows.size());
+    auto pixbuf = GRef<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, alpha, 8, width, height, width * channels));
+    g_bytes_unref(bytes);
+    if (!pixbuf) return fail("the picture's pixels do not match its size");
+    gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixbuf.get());
     return {};
 }
 

@@ -7,9 +7,10 @@
 
 namespace fq {
 
-// Puts the picture at path on the clipboard as the page shows it unturned:
-// upright by its EXIF orientation, at its natural size; offered as
-// image/png among GTK's picture types. Errors are the decoder's texts.
-Status copyPictureFile(const std::string& path);
+// Puts a picture on the clipboard from its pixels (rows of width * 3 bytes
+// R, G, B, or * 4 with alpha, no padding), offered as image/png among GTK's
+// picture types. The pixels come decoded from a helper: nothing here reads a
+// picture file. Errors: "the picture's pixels do not match its size".
+Status copyPicturePixels(int width, int height, bool alpha, const std::string& rows);
 
 }  // namespace fq

@@ -14,7 +14,7 @@
 #include "common/expected.hpp"
 #include "convert/document_reader.hpp"
 #include "convert/markdown_worker.hpp"
-#include "pdf/pdf_cache.hpp"
+#include "pdf/pdf_reader.hpp"
 #include "shell/app_folders.hpp"
 #include "shell/dialog_rules.hpp"
 #include "shell/opened_documents.hpp"
@@ -43,8 +43,8 @@ public:
     // The one way to call the page: runs script there on the window's thread,
     // in queue order with post, without reading its result; from any thread.
     virtual void callPage(std::string /*script*/) {}
-    // Puts the picture file on the clipboard (upright, natural size, offered as PNG).
-    virtual Status copyPicture(const std::string& /*path*/) { return fail("no clipboard"); }
+    // Puts a picture's pixels on the clipboard (offered as PNG among others).
+    virtual Status copyPicture(const PicturePixels& /*pixels*/) { return fail("no clipboard"); }
     // "Open documents": several existing files, the given filters.
     virtual void openDialog(const std::vector<DialogFilter>& filters, Done<std::vector<std::string>> done) {
         (void)filters;
@@ -103,7 +103,7 @@ struct App {
     std::shared_ptr<UpdateChecker> updates;  // from startUpdateCheck on
     OcrJobs* ocr = nullptr;  // recognitions under way, while the window lives
     LoadAhead* loadAhead = nullptr;  // the command line's documents, loading since the start
-    PdfCache pdfs;             // PDFs open for the PDF view
+    PdfReader pdfs;            // PDFs open for the PDF view (main names the helper)
     std::string pdfBase;       // the start of page-picture addresses; empty without a window
     std::string docBase;       // the start of document addresses; empty: file URLs
     OpenedDocuments opened;    // what the document door serves

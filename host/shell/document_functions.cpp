@@ -85,9 +85,9 @@ Expected<Json> lkRender(std::string_view markdown, std::string_view path, const 
 }
 
 Expected<Json> lkSave(const std::string& backupsDir, std::string_view path, std::string_view content,
-                      std::string_view mod, bool force) {
+                      std::string_view mod, bool force, const MarkdownRenderer& renderer) {
     auto clean = TRY(cleanAbs(path));
-    auto outcome = TRY(saveDocument(backupsDir, clean, content, mod, force));
+    auto outcome = TRY(saveDocument(backupsDir, clean, content, mod, force, renderer));
     Json j = Json::object();
     j["conflict"] = outcome.conflict;
     j["file"] = toJson(outcome.file);

@@ -16,9 +16,9 @@ namespace fq {
 // The document's record (see toJson(FileInfo)).
 // With recoveryDir, the text kept unsaved for it comes as "recovered", and
 // the stamp of the file that text was edited from as "recoveredMod".
-Expected<nlohmann::ordered_json> lkLoad(std::string_view path, const MarkdownRenderer& renderer = MarkdownRenderer(),
+Expected<nlohmann::ordered_json> lkLoad(std::string_view path, const MarkdownRenderer& renderer = MarkdownRenderer::inProcess(),
                                         const std::string& recoveryDir = {},
-                                        const DocumentReader& reader = DocumentReader());
+                                        const DocumentReader& reader = DocumentReader::inProcess());
 // Keeps text (a JSON string) as the document's unsaved text, edited from the
 // file as it was at mod, or forgets it (null). Answers true. Errors:
 // cleanAbs's, "text must be text or null", and the write's.
@@ -28,10 +28,11 @@ Expected<nlohmann::ordered_json> lkRecovery(const std::string& recoveryDir, std:
 Expected<nlohmann::ordered_json> lkMod(std::string_view path);
 // The HTML text; path is the document's, for its folder. Errors: the renderer's.
 Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string_view path,
-                                          const MarkdownRenderer& renderer = MarkdownRenderer());
+                                          const MarkdownRenderer& renderer = MarkdownRenderer::inProcess());
 // {"conflict":bool,"file":record}; backupsDir is the application's backups folder.
 Expected<nlohmann::ordered_json> lkSave(const std::string& backupsDir, std::string_view path,
-                                        std::string_view content, std::string_view mod, bool force);
+                                        std::string_view content, std::string_view mod, bool force,
+                                        const MarkdownRenderer& renderer = MarkdownRenderer::inProcess());
 // One folder's shown entries (see toJson(Listing)).
 Expected<nlohmann::ordered_json> lkList(std::string_view path, bool allFiles);
 // {"files":[{"path","name"}],"hits":[{"path","name","line","text"}],"truncated":bool}

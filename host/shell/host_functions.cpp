@@ -46,7 +46,7 @@ HostFunctions makeHostFunctions(App& app) {
         return Json(htmlThroughDoor(app, html.get<std::string>()));
     });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) -> Expected<Json> {
-        auto saved = TRY(lkSave(app.folders.backupsDir(), path, content, mod, force));
+        auto saved = TRY(lkSave(app.folders.backupsDir(), path, content, mod, force, app.renderer));
         if (saved.contains("file")) openThroughDoor(app, saved["file"]);
         return saved;
     });

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pdf/pdf_document.hpp"
+#include "pdf/pdf_types.hpp"
 #include "shell/load_ahead.hpp"
 
 namespace fq {

@@ -52,7 +52,9 @@ Expected<nlohmann::ordered_json> lkPicturePreview(const DocumentReader& reader, 
 Expected<nlohmann::ordered_json> lkCopyImage(App& app, std::string_view path) {
     auto clean = TRY(existing(path));
     if (!app.window) return fail("the program is closing");
-    TRY(app.window->copyPicture(clean));
+    // Decoded by the parse helper: this process only wraps the pixels.
+    const auto pixels = TRY(app.reader.picturePixels(clean));
+    TRY(app.window->copyPicture(pixels));
     return nlohmann::ordered_json(true);
 }
 

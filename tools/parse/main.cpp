@@ -1,5 +1,5 @@
 // folioquill-parse: parses document bytes for the program (picture details,
-// Word text, picture copies), one request after another until its input
+// Word text, picture copies, a picture's pixels for the clipboard), one request after another until its input
 // ends (see convert/parse_protocol.hpp). It confines itself before reading
 // a request: a document that takes over a parser finds no files, no network
 // and no other program.
@@ -10,6 +10,7 @@
 #include "convert/docx.hpp"
 #include "convert/exif.hpp"
 #include "convert/parse_protocol.hpp"
+#include "convert/picture_pixels.hpp"
 #include "convert/picture_preview.hpp"
 #include "sandbox/confine.hpp"
 
@@ -32,6 +33,10 @@ std::string answer(const fq::parse::Request& request) {
             auto copy = fq::makePicturePreviewOfBytes(request.bytes, request.label, static_cast<int>(request.boxWidth),
                                                       static_cast<int>(request.boxHeight));
             return copy ? fq::parse::encodePicture(*copy) : fq::parse::encodeError(copy.error());
+        }
+        case Kind::Pixels: {
+            auto pixels = fq::decodePicturePixels(request.bytes, request.label);
+            return pixels ? fq::parse::encodePixels(*pixels) : fq::parse::encodeError(pixels.error());
         }
     }
     return fq::parse::encodeError("unknown request");

@@ -77,7 +77,7 @@ TEST(DocumentReader, TheHelperAnswersAsTheParsersDoAndRunsConfined) {
     writeFile(t.path("broken.docx"), "PK\3\4 not really");
     makeJpeg(t.path("photo.jpg"), 3000, 2000);
     writeFile(t.path("text.jpg"), "not a picture at all");
-    const DocumentReader here;
+    const DocumentReader here = DocumentReader::inProcess();
     const DocumentReader helper(FQ_PARSE_WORKER);
 
     for (const char* name : {"a.docx", "broken.docx"}) {
@@ -106,6 +106,18 @@ TEST(DocumentReader, TheHelperAnswersAsTheParsersDoAndRunsConfined) {
     auto notPicture = helper.pictureCopy(t.path("text.jpg"), 1600, 1000);
     ASSERT_FALSE(notPicture);
     EXPECT_EQ(notPicture.error(), "not a picture: " + t.path("text.jpg"));
+
+    // The clipboard's pixels: the same as here, upright, and a non-picture refused.
+    auto wantPixels = here.picturePixels(t.path("photo.jpg"));
+    auto gotPixels = helper.picturePixels(t.path("photo.jpg"));
+    ASSERT_TRUE(wantPixels && gotPixels) << (gotPixels ? wantPixels.error() : gotPixels.error());
+    EXPECT_EQ(std::pair(gotPixels->width, gotPixels->height), std::pair(2000, 3000));
+    EXPECT_TRUE(gotPixels->rows == wantPixels->rows);
+    auto noPixels = helper.picturePixels(t.path("text.jpg"));
+    ASSERT_FALSE(noPixels);
+    auto noPixelsHere = here.picturePixels(t.path("text.jpg"));
+    ASSERT_FALSE(noPixelsHere);
+    EXPECT_EQ(noPixels.error(), noPixelsHere.error());
 
     const auto pids = helper.idleHelpers();
     ASSERT_EQ(pids.size(), 1u) << "one helper served every call in turn";

@@ -116,5 +116,41 @@ TEST(ParseProtocol, MalformedAnswersAreErrors) {
     }
 }
 
+// The clipboard's copy: the rows must be exactly what the sides say, and the
+// sides may not claim more than the limit whatever bytes follow.
+TEST(ParseProtocol, PixelsComeBackAsSentAndLiesAreErrors) {
+    auto rgb = decodePixels(encodePixels({2, 1, false, "\x01\x02\x03\x04\x05\x06"}));
+    ASSERT_TRUE(rgb) << rgb.error();
+    EXPECT_EQ(rgb->width, 2);
+    EXPECT_FALSE(rgb->alpha);
+    EXPECT_EQ(rgb->rows, "\x01\x02\x03\x04\x05\x06");
+    auto rgba = decodePixels(encodePixels({1, 2, true, std::string(8, '\x7f')}));
+    ASSERT_TRUE(rgba) << rgba.error();
+    EXPECT_TRUE(rgba->alpha);
+    auto refused = decodePixels(encodeError("Unrecognized image file format"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Unrecognized image file format");
+    const std::string ok(1, '\0');
+    struct Case {
+        const char* why;
+        std::string answer;
+    };
+    const Case lies[] = {
+        {"empty", ""},
+        {"cut in the header", ok + u32(2) + u32(1)},
+        {"alpha not 0 or 1", ok + u32(1) + u32(1) + "\x02" + "abcd"},
+        {"no width", ok + u32(0) + u32(1) + std::string(1, '\0')},
+        {"a row short", ok + u32(2) + u32(1) + std::string(1, '\0') + "abcde"},
+        {"a byte over", ok + u32(2) + u32(1) + std::string(1, '\0') + "abcdefg"},
+        {"sides past the limit", ok + u32(0xffffffff) + u32(0xffffffff) + std::string(1, '\1') + "abcd"},
+        {"alpha claimed for RGB rows", ok + u32(2) + u32(1) + "\x01" + "abcdef"},
+    };
+    for (const auto& c : lies) {
+        auto got = decodePixels(c.answer);
+        ASSERT_FALSE(got) << c.why;
+        EXPECT_EQ(got.error(), kMalformedAnswer) << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace fq::parse

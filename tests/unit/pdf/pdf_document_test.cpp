@@ -1,4 +1,4 @@
-#include "pdf/pdf_document.hpp"
+#include "pdfdraw/pdf_document.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <fstream>
 #include <thread>
 
-#include "pdf/pdf_cache.hpp"
 #include "support/make_pdf.hpp"
 #include "support/temp_folder.hpp"
 
@@ -218,59 +217,6 @@ TEST(PdfPictureSize, KeepsProportionsWithinTheLimits) {
     for (const auto& c : cases) {
         EXPECT_EQ(pdfPictureSize(c.page, c.width), c.want) << c.page.width << "x" << c.page.height << " @ " << c.width;
     }
-}
-
-TEST(PdfCache, ParsesOnceAndAgainWhenTheFileChanges) {
-    TempFolder dir;
-    const auto a = dir.path("a.pdf");
-    writePdf(a, {{300, 400, {}, false}});
-    PdfCache cache(2);
-    auto firstSize = [&](const std::string& p) {
-        return cache.with<double>(p, [](const PdfDocument& d) -> Expected<double> { return d.pages()[0].width; });
-    };
-    ASSERT_EQ(*firstSize(a), 300);
-    ASSERT_EQ(*firstSize(a), 300);
-    EXPECT_EQ(cache.openCount(), 1u);
-    // replaced by a file of another size and time
-    writePdf(a + ".new", {{500, 400, {}, false}, {500, 400, {}, false}});
-    ASSERT_EQ(std::rename((a + ".new").c_str(), a.c_str()), 0);
-    EXPECT_EQ(*firstSize(a), 500);
-    EXPECT_EQ(cache.openCount(), 1u);
-    // the least recently used goes beyond the capacity
-    const auto b = dir.path("b.pdf"), c = dir.path("c.pdf");
-    writePdf(b, {{100, 100, {}, false}});
-    writePdf(c, {{200, 100, {}, false}});
-    ASSERT_TRUE(firstSize(b));
-    ASSERT_TRUE(firstSize(c));
-    EXPECT_EQ(cache.openCount(), 2u);
-    // a failure is answered, not kept
-    dir.write("bad.pdf", "nope");
-    EXPECT_FALSE(firstSize(dir.path("bad.pdf")));
-    EXPECT_EQ(cache.openCount(), 2u);
-}
-
-TEST(PdfCache, CallersAskingAtOnceShareOneParse) {
-    TempFolder dir;
-    const auto a = dir.path("many.pdf");
-    std::vector<PdfPageSpec> pages(400, {300, 400, {}, false});
-    writePdf(a, pages);
-    PdfCache cache;
-    std::vector<const PdfDocument*> seen(4, nullptr);
-    std::atomic<int> ready{0};
-    std::vector<std::thread> callers;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        callers.emplace_back([&, i] {
-            ++ready;
-            while (ready < static_cast<int>(seen.size())) std::this_thread::yield();
-            (void)cache.with<int>(a, [&](const PdfDocument& d) -> Expected<int> {
-                seen[i] = &d;
-                return 0;
-            });
-        });
-    }
-    for (auto& t : callers) t.join();
-    for (const auto* d : seen) EXPECT_EQ(d, seen[0]) << "each caller parsed the file for itself";
-    EXPECT_EQ(cache.openCount(), 1u);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ TEST(PdfFunctions, InfoAnswersTheBaseAndThePageSizes) {
     TempFolder dir;
     const auto path = dir.path("two pages.pdf");
     writePdf(path, {{595.28, 841.89, {}, false}, {300, 150, {}, false}});
-    PdfCache cache;
+    PdfReader pdfs(FQ_PDF_WORKER);
     // the path is cleaned like every document path
-    auto info = lkPdfInfo(cache, "folioquill-pdf://k/", dir.root() + "/./two pages.pdf");
+    auto info = lkPdfInfo(pdfs, "folioquill-pdf://k/", dir.root() + "/./two pages.pdf");
     ASSERT_TRUE(info) << info.error();
     EXPECT_EQ(info->dump(), R"({"base":"folioquill-pdf://k/","pages":[[595.28,841.89],[300.0,150.0]]})");
 }
@@ -26,8 +26,8 @@ TEST(PdfFunctions, TextAnswersLinesOfWordsWithBoxes) {
     TempFolder dir;
     const auto path = dir.path("t.pdf");
     writePdf(path, {{300, 300, {}, false}, {300, 300, {{20, 40, "Find me"}, {20, 80, "here"}}, false}});
-    PdfCache cache;
-    auto text = lkPdfText(cache, path, 2);
+    PdfReader pdfs(FQ_PDF_WORKER);
+    auto text = lkPdfText(pdfs, path, 2);
     ASSERT_TRUE(text) << text.error();
     const auto& lines = (*text)["lines"];
     ASSERT_EQ(lines.size(), 2u);
@@ -36,7 +36,7 @@ TEST(PdfFunctions, TextAnswersLinesOfWordsWithBoxes) {
     EXPECT_EQ(lines[0][1][4], "me");
     EXPECT_EQ(lines[1][0][4], "here");
     EXPECT_NEAR(lines[0][0][0].get<double>(), 20, 2);
-    auto empty = lkPdfText(cache, path, 1);
+    auto empty = lkPdfText(pdfs, path, 1);
     ASSERT_TRUE(empty) << empty.error();
     EXPECT_EQ(empty->dump(), R"({"lines":[]})");
 }
@@ -46,19 +46,19 @@ TEST(PdfFunctions, ErrorsNameTheCause) {
     const auto path = dir.path("one.pdf");
     writePdf(path, {{300, 300, {}, false}});
     dir.write("notes.pdf", "# not a pdf\n");
-    PdfCache cache;
+    PdfReader pdfs(FQ_PDF_WORKER);
     struct Case {
         Expected<nlohmann::ordered_json> got;
         std::string error;
     };
     const Case cases[] = {
-        {lkPdfInfo(cache, "b", ""), "empty path"},
-        {lkPdfInfo(cache, "b", "one.pdf"), "not an absolute path: one.pdf"},
-        {lkPdfInfo(cache, "b", dir.path("notes.pdf")), "not a PDF file: " + dir.path("notes.pdf")},
-        {lkPdfInfo(cache, "b", dir.path("gone.pdf")), "file not found: " + dir.path("gone.pdf")},
-        {lkPdfText(cache, path, 0), "no such page: 0"},
-        {lkPdfText(cache, path, 2), "no such page: 2"},
-        {lkPdfText(cache, dir.path("notes.pdf"), 1), "not a PDF file: " + dir.path("notes.pdf")},
+        {lkPdfInfo(pdfs, "b", ""), "empty path"},
+        {lkPdfInfo(pdfs, "b", "one.pdf"), "not an absolute path: one.pdf"},
+        {lkPdfInfo(pdfs, "b", dir.path("notes.pdf")), "not a PDF file: " + dir.path("notes.pdf")},
+        {lkPdfInfo(pdfs, "b", dir.path("gone.pdf")), "file not found: " + dir.path("gone.pdf")},
+        {lkPdfText(pdfs, path, 0), "no such page: 0"},
+        {lkPdfText(pdfs, path, 2), "no such page: 2"},
+        {lkPdfText(pdfs, dir.path("notes.pdf"), 1), "not a PDF file: " + dir.path("notes.pdf")},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.got) << c.error;

@@ -1,14 +1,11 @@
-// A PDF opened with Poppler for showing: the page sizes (known at once, even
-// for thousands of pages), one page drawn at a chosen width, and a page's text
-// with the boxes of its words. Read only; no GTK. One caller at a time per
-// document (Poppler's documents are not thread-safe); see PdfCache.
+// What a PDF shows, as the program and the PDF helper both speak of it: page
+// sizes, a drawn page, a page's words; the error texts; the limits of a
+// drawn page. No Poppler here: the program never parses a PDF itself.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "common/expected.hpp"
 
 namespace fq {
 
@@ -45,28 +42,6 @@ struct PdfWord {
     double x = 0, y = 0, w = 0, h = 0;
 };
 using PdfLine = std::vector<PdfWord>;
-
-class PdfDocument {
-public:
-    // Opens path read-only after checking that it starts like a PDF.
-    static Expected<std::unique_ptr<PdfDocument>> open(const std::string& path);
-    ~PdfDocument();
-    PdfDocument(const PdfDocument&) = delete;
-    PdfDocument& operator=(const PdfDocument&) = delete;
-
-    const std::vector<PdfPageSize>& pages() const { return pages_; }
-    // Page index is 0-based; width in pixels, at least 1.
-    Expected<PdfPicture> render(int index, int width) const;
-    // The page's text in reading order, line by line.
-    Expected<std::vector<PdfLine>> text(int index) const;
-
-    struct Impl;
-
-private:
-    explicit PdfDocument(std::unique_ptr<Impl> impl, std::vector<PdfPageSize> pages);
-    std::unique_ptr<Impl> impl_;
-    std::vector<PdfPageSize> pages_;
-};
 
 // The picture's size for a requested width: the page's proportions kept,
 // within kPdfMaxSide and kPdfMaxPixels, never below 1 x 1.

@@ -1,4 +1,4 @@
-#include "pdf/jpeg_encode.hpp"
+#include "pdfdraw/jpeg_encode.hpp"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,15 +1,17 @@
-#include "pdf/pdf_document.hpp"
+#include "pdfdraw/pdf_document.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cerrno>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cairo.h>
 #include <poppler.h>
 
 #include "common/sys.hpp"
-#include "pdf/jpeg_encode.hpp"
+#include "pdfdraw/jpeg_encode.hpp"
 
 namespace fq {
 namespace {
@@ -46,17 +48,25 @@ PdfDocument::~PdfDocument() = default;
 Expected<std::unique_ptr<PdfDocument>> PdfDocument::open(const std::string& path) {
     auto fd = sys::open(path, O_RDONLY | O_CLOEXEC);
     if (!fd) return fail(kPdfNotFound + path);
-    auto st = sys::fstat(fd->get(), path);
+    return open(std::move(*fd), path);
+}
+
+Expected<std::unique_ptr<PdfDocument>> PdfDocument::open(UniqueFd fd, const std::string& path) {
+    auto st = sys::fstat(fd.get(), path);
     if (!st) return fail(st.error());
     if (!S_ISREG(st->st_mode)) return fail(kPdfNotPdf + path);
     char head[1024];
-    auto got = sys::read(fd->get(), head, sizeof head, path);
-    if (!got) return fail(got.error());
-    if (!looksLikePdf(std::string_view(head, *got))) return fail(kPdfNotPdf + path);
+    // By offset: the program hands the same descriptor again after a restart.
+    ssize_t got;
+    do {
+        got = ::pread(fd.get(), head, sizeof head, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return fail("read " + path + ": " + std::strerror(errno));
+    if (!looksLikePdf(std::string_view(head, static_cast<size_t>(got)))) return fail(kPdfNotPdf + path);
 
     GError* error = nullptr;
     // Poppler reads through the descriptor by offset and closes it.
-    PopplerDocument* raw = poppler_document_new_from_fd(fd->release(), nullptr, &error);
+    PopplerDocument* raw = poppler_document_new_from_fd(fd.release(), nullptr, &error);
     if (!raw) {
         const bool locked = error && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
         const std::string why = error && error->message ? error->message : "unknown reason";
@@ -78,21 +88,6 @@ Expected<std::unique_ptr<PdfDocument>> PdfDocument::open(const std::string& path
         pages.push_back(size);
     }
     return std::unique_ptr<PdfDocument>(new PdfDocument(std::move(impl), std::move(pages)));
-}
-
-std::pair<int, int> pdfPictureSize(PdfPageSize page, int width) {
-    double w = std::clamp(width, 1, kPdfMaxSide);
-    double h = w * page.height / page.width;
-    if (h > kPdfMaxSide) {
-        w *= kPdfMaxSide / h;
-        h = kPdfMaxSide;
-    }
-    if (w * h > static_cast<double>(kPdfMaxPixels)) {
-        const double f = std::sqrt(static_cast<double>(kPdfMaxPixels) / (w * h));
-        w *= f;
-        h *= f;
-    }
-    return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
 }
 
 Expected<PdfPicture> PdfDocument::render(int index, int width) const {
