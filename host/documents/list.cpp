@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/file_info.hpp"
 #include "core/kinds.hpp"
 #include "common/sys.hpp"
 #include "core/paths.hpp"
@@ -64,7 +63,6 @@ Expected<Listing> listDir(const std::string& folder, bool allFiles) {
             if (!haveStat && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode)) continue;
             entry.size = static_cast<int64_t>(st.st_size);
-            entry.mod = modString(st);
         }
         row.key = lowerText(entry.name);
         rows.push_back(std::move(row));
@@ -83,11 +81,7 @@ Expected<Listing> listDir(const std::string& folder, bool allFiles) {
 
     Listing listing{folder, dirName(folder), {}};
     listing.entries.reserve(rows.size());
-    for (const uint32_t i : order) {
-        ListEntry& entry = rows[i].entry;
-        entry.path = joinPath(folder, entry.name);
-        listing.entries.push_back(std::move(entry));
-    }
+    for (const uint32_t i : order) listing.entries.push_back(std::move(rows[i].entry));
     return listing;
 }
 

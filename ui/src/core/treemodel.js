@@ -83,8 +83,14 @@ export function createTreeModel() {
     indexOf(path) {
       if (typeof path !== "string") return -1;
       const all = this.rows();
-      // the same spelling first: no key made per row
-      for (let i = 0; i < all.length; i++) if (all[i].entry && all[i].entry.path === path) return i;
+      // the same spelling first: no key made per row, and a row's path
+      // (made from its folder and name when listed) is read only when the
+      // name already matches
+      const name = path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+      for (let i = 0; i < all.length; i++) {
+        const e = all[i].entry;
+        if (e && e.name === name && e.path === path) return i;
+      }
       // a path spelled differently (another case, other separators)
       const want = treeKey(path);
       for (let i = 0; i < all.length; i++) if (all[i].entry && treeKey(all[i].entry.path) === want) return i;

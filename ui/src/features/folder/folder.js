@@ -10,6 +10,11 @@ import { entryKind } from "../../core/catalogue.js";
 import { treeKey, revealChain, emptyListText, listedFolder } from "../../core/tree.js";
 import { createTreeModel, visibleRange, scrollToShow, treeKeyAction, typeAheadIndex } from "../../core/treemodel.js";
 import { createLatest } from "../../core/latest.js";
+import { listingReader } from "../../core/listing.js";
+
+// Entries read from a listing between two chances for the window to paint.
+const SLICE = 10000;
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 export function installFolder({ store, settings, commands }) {
   const latest = createLatest();
@@ -166,7 +171,16 @@ export function installFolder({ store, settings, commands }) {
       return null;
     }
     if (!isLatest()) return null;
-    const entries = listing && Array.isArray(listing.entries) ? listing.entries : [];
+    const reader = listingReader(listing);
+    const entries = [];
+    // a large folder is read a slice per task, so the window keeps painting
+    for (let at = 0; at < reader.count; at += SLICE) {
+      if (at > 0) {
+        await nextTask();
+        if (!isLatest()) return null;
+      }
+      for (const e of reader.entries(at, at + SLICE)) entries.push(e);
+    }
     model.setEntries(folder, entries, emptyListText(settings.state.allFiles));
     markActiveRow();
     return listing;
