@@ -19,7 +19,7 @@ struct ListEntry {
     std::string name;
     bool dir = false;
     std::string_view kind;  // from the kinds table, which lives for the program
-    int64_t size = 0;
+    int64_t size = 0;  // of a picture; 0 for any other entry
 };
 
 struct Listing {

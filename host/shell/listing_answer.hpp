@@ -8,7 +8,7 @@
 //    "names": "n1/n2/…",    every entry's name joined by "/", which no name holds
 //    "kinds": ["md", …],    each kind of the files once, in order of first use
 //    "kindOf": "0010…",     per file, '0' + the index of its kind in kinds
-//    "sizes": [5, 0, …]}    per file, its size in bytes
+//    "sizes": [5, 0, …]}    per file, a picture's size in bytes, 0 for others
 //
 // The entry count is F plus the length of kindOf ("names" is "" for none).
 // base is D's file URL; the host's door puts the window's document address

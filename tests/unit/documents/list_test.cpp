@@ -116,7 +116,7 @@ TEST(ListDir, TheAnswer) {
                                           {"names", "sub/empty.txt/my notes.md/photo.png"},
                                           {"kinds", {"text", "md", "image"}},
                                           {"kindOf", "012"},
-                                          {"sizes", {0, 5, 3}}}));
+                                          {"sizes", {0, 0, 3}}}));
 }
 
 TEST(ListDir, EmptyFolderAndTheRoot) {

@@ -15,6 +15,18 @@ export function createTreeModel() {
     return lists.get(key) || null;
   }
 
+  // A list's rows are made once: opening a folder beside a large one
+  // copies the large one's rows instead of making them again.
+  function rowsOf(list, level) {
+    if (!list.rows || list.rowsLevel !== level) {
+      const { entries } = list;
+      const size = entries.length;
+      list.rows = entries.map((entry, i) => ({ entry, level, pos: i + 1, size }));
+      list.rowsLevel = level;
+    }
+    return list.rows;
+  }
+
   function flatten(out, key, level) {
     const list = listOf(key);
     if (!list) return;
@@ -22,10 +34,11 @@ export function createTreeModel() {
       out.push({ text: list.text, level });
       return;
     }
-    const { entries } = list;
-    for (let i = 0; i < entries.length; i++) {
-      const entry = entries[i];
-      out.push({ entry, level, pos: i + 1, size: entries.length });
+    const listRows = rowsOf(list, level);
+    for (let i = 0; i < listRows.length; i++) {
+      const row = listRows[i];
+      const { entry } = row;
+      out.push(row);
       if (entry.dir) {
         const sub = listOf(treeKey(entry.path));
         if (sub && sub.open) flatten(out, treeKey(entry.path), level + 1);

@@ -95,12 +95,20 @@ export function installFolder({ store, settings, commands }) {
     el.setAttribute("aria-setsize", String(r.size));
     el.setAttribute("aria-posinset", String(r.pos));
     el.dataset.path = entry.path;
-    const open = entry.dir && model.isOpen(entry.path);
-    if (entry.dir) el.setAttribute("aria-expanded", String(open));
     const name = h("span", "nm", entry.name ?? base(entry.path));
     name.title = entry.path;
-    el.append(h("span", "caret", entry.dir ? (open ? "\u25be" : "\u25b8") : ""), h("span", "ic", iconOf(entryKind(entry))), name);
+    el.append(h("span", "caret", ""), h("span", "ic", iconOf(entryKind(entry))), name);
     return el;
+  }
+
+  // A folder's row stays drawn while it opens and closes (rows are kept
+  // by the model), so its state is set on every draw.
+  function showOpen(el, entry) {
+    if (!entry.dir) return;
+    const open = model.isOpen(entry.path);
+    if (el.getAttribute("aria-expanded") === String(open)) return;
+    el.setAttribute("aria-expanded", String(open));
+    el.firstChild.textContent = open ? "\u25be" : "\u25b8";
   }
 
   function draw() {
@@ -130,6 +138,7 @@ export function installFolder({ store, settings, commands }) {
         list.append(d.el);
       }
       if (rows[i].entry) {
+        showOpen(d.el, rows[i].entry);
         d.el.tabIndex = i === focusIndex ? 0 : -1;
         d.el.classList.toggle("active", i === activeIndex);
         d.el.setAttribute("aria-selected", String(i === activeIndex));
@@ -182,6 +191,14 @@ export function installFolder({ store, settings, commands }) {
       for (const e of reader.entries(at, at + SLICE)) entries.push(e);
     }
     model.setEntries(folder, entries, emptyListText(settings.state.allFiles));
+    if (entries.length > SLICE) {
+      // laying out the rows and finding the open document's are tasks apart
+      await nextTask();
+      if (!isLatest()) return null;
+      model.rows();
+      await nextTask();
+      if (!isLatest()) return null;
+    }
     markActiveRow();
     return listing;
   }
