@@ -60,6 +60,8 @@ test("a large listing builds the tree's rows in order with their positions", () 
   const rows = m.rows();
   assert.equal(rows.length, n + 2);
   assert.deepEqual([rows[0].entry.dir, rows[2].entry.name, rows[77779].entry.path], [true, "f000000.md", "/big/f077777.md"]);
-  assert.deepEqual([rows[77779].pos, rows[77779].size], [77780, n + 2]);
+  assert.deepEqual([rows[77779].pos, rows[77779].setsize, rows[77779].level], [77780, n + 2, 0]);
+  // the records are their own rows
+  assert.equal(rows[77779], entries[77779]);
   assert.equal(m.indexOf("/big/f077777.md"), 77779);
 });

@@ -4,8 +4,9 @@
 // small record per visible row, not a set of elements per entry.
 import { treeKey } from "./tree.js";
 
-// A row: { entry, level, pos, size } for an entry (pos counts from 1 among
-// its siblings), or { text, level } for a list's note (empty, or its error).
+// A row: { entry, level, pos, setsize } for an entry (pos counts from 1
+// among its siblings), or { text, level } for a list's note (empty, or its
+// error). An entry whose entry is itself is used as its own row.
 export function createTreeModel() {
   // lists by folder key; "" is the root. A list: { entries, text, open }.
   let lists = new Map();
@@ -20,8 +21,21 @@ export function createTreeModel() {
   function rowsOf(list, level) {
     if (!list.rows || list.rowsLevel !== level) {
       const { entries } = list;
-      const size = entries.length;
-      list.rows = entries.map((entry, i) => ({ entry, level, pos: i + 1, size }));
+      const setsize = entries.length;
+      const rows = new Array(setsize);
+      for (let i = 0; i < setsize; i++) {
+        const entry = entries[i];
+        if (entry.entry === entry) {
+          // a record that is its own row (listing.js): no object made
+          entry.level = level;
+          entry.pos = i + 1;
+          entry.setsize = setsize;
+          rows[i] = entry;
+        } else {
+          rows[i] = { entry, level, pos: i + 1, setsize };
+        }
+      }
+      list.rows = rows;
       list.rowsLevel = level;
     }
     return list.rows;

@@ -92,7 +92,7 @@ export function installFolder({ store, settings, commands }) {
     const el = h("div", entry.dir ? "row dir" : "row");
     el.setAttribute("role", "treeitem");
     el.setAttribute("aria-level", String(r.level + 1));
-    el.setAttribute("aria-setsize", String(r.size));
+    el.setAttribute("aria-setsize", String(r.setsize));
     el.setAttribute("aria-posinset", String(r.pos));
     el.dataset.path = entry.path;
     const name = h("span", "nm", entry.name ?? base(entry.path));
