@@ -4,11 +4,15 @@
 // query is in a few files, so both read every file. searchDir is run without
 // its file limit here, so both walk the whole tree; the program itself stops
 // after 20,000 files (printed too). Goal: ratio at most 1, flat across sizes.
+// Wall time on a shared machine follows its load more than the work, so the
+// processor time each side used (user + system, of this process for
+// searchDir and of the child for rg) is printed beside it.
 // Needs ripgrep (Debian package ripgrep).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 
 #include "bench_support.hpp"
 #include "documents/search.hpp"
@@ -57,12 +61,30 @@ void buildTree(const std::string& root, size_t files) {
     }
 }
 
+double cpuSeconds(int who) {
+    rusage u {};
+    ::getrusage(who, &u);
+    auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+// The processor time of run, median of rounds; who says whose time counts.
+double medianCpu(int rounds, int who, const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const double before = cpuSeconds(who);
+        run();
+        times.push_back(cpuSeconds(who) - before);
+    }
+    return median(std::move(times));
+}
+
 }  // namespace
 
 int main() {
     if (!runQuiet({"rg", "--version"})) return std::fprintf(stderr, "ripgrep (rg) is not installed: apt-get install ripgrep\n"), 1;
     std::printf("load: %s\n", loadAverage().c_str());
-    std::vector<std::pair<size_t, double>> ratios;
+    std::vector<std::pair<double, double>> ratios;  // wall, processor
     for (const size_t files : {size_t{2000}, size_t{20000}, size_t{200000}}) {
         ScratchDir scratch("search-growth");
         if (scratch.path().empty()) return std::fprintf(stderr, "cannot make a scratch folder\n"), 1;
@@ -90,13 +112,17 @@ int main() {
         const double a = median(times.first);
         const double b = median(times.second);
         const double asRun = medianSeconds(rounds, limited);
-        ratios.emplace_back(files, a / b);
+        const double cpuOurs = medianCpu(rounds, RUSAGE_SELF, whole);
+        const double cpuRef = medianCpu(rounds, RUSAGE_CHILDREN, reference);
+        ratios.emplace_back(a / b, cpuOurs / cpuRef);
         std::printf("%7zu files: searchDir %.1f ms (%zu hits), rg -j1 %.1f ms, ratio %.2f (goal: at most 1); "
-                    "as the program runs it %.1f ms%s\n",
-                    files, a * 1e3, found.hits, b * 1e3, a / b, asRun * 1e3,
-                    truncated ? " (stopped at its 20,000-file limit)" : "");
+                    "processor time %.1f ms against %.1f ms, ratio %.2f; as the program runs it %.1f ms%s\n",
+                    files, a * 1e3, found.hits, b * 1e3, a / b, cpuOurs * 1e3, cpuRef * 1e3, cpuOurs / cpuRef,
+                    asRun * 1e3, truncated ? " (stopped at its 20,000-file limit)" : "");
+        std::fflush(stdout);
     }
-    std::printf("ratios 2k/20k/200k: %.2f %.2f %.2f\n", ratios[0].second, ratios[1].second, ratios[2].second);
+    std::printf("ratios 2k/20k/200k: wall %.2f %.2f %.2f, processor %.2f %.2f %.2f\n", ratios[0].first,
+                ratios[1].first, ratios[2].first, ratios[0].second, ratios[1].second, ratios[2].second);
     std::printf("load: %s\n", loadAverage().c_str());
     return 0;
 }
