@@ -31,7 +31,7 @@ int main() {
     auto ours = [&] {
         auto r = fq::lkList(folder, false);
         if (!r) std::fprintf(stderr, "listDir failed: %s\n", r.error().c_str()), std::exit(1);
-        entries = (*r)["entries"].size();
+        entries = (*r)["folders"].get<size_t>() + (*r)["kindOf"].get<std::string>().size();
         bytes = r->dump().size();
     };
     auto reference = [&] {

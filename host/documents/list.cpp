@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/file_info.hpp"
 #include "core/kinds.hpp"
 #include "common/sys.hpp"
 #include "core/paths.hpp"
@@ -61,33 +60,45 @@ Expected<Listing> listDir(const std::string& folder, bool allFiles) {
         } else {
             entry.kind = kindOf(name);
             if (!allFiles && entry.kind == "other") continue;
-            if (!haveStat && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISLNK(st.st_mode)) continue;
-            entry.size = static_cast<int64_t>(st.st_size);
-            entry.mod = modString(st);
+            // Only a picture's size is used (for its stand-in); asking every
+            // file's would double the time a large folder takes.
+            if (entry.kind == "image") {
+                if (!haveStat && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISLNK(st.st_mode)) continue;
+                entry.size = static_cast<int64_t>(st.st_size);
+            }
         }
         row.key = lowerText(entry.name);
         rows.push_back(std::move(row));
     }
 
-    // Sorting positions moves four bytes a step instead of the rows' strings.
-    std::vector<uint32_t> order(rows.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&rows](uint32_t x, uint32_t y) {
-        const Row& a = rows[x];
-        const Row& b = rows[y];
-        if (a.entry.dir != b.entry.dir) return a.entry.dir;
+    // Sorting small keys (folders first, then the first eight bytes of the
+    // lower-cased name as one number) keeps most comparisons off the rows'
+    // strings, which a folder of 100,000 entries spreads over many megabytes.
+    struct Key {
+        uint64_t head;
+        uint32_t row;
+        bool dir;
+    };
+    std::vector<Key> order(rows.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        uint64_t head = 0;
+        const std::string& key = rows[i].key;
+        for (size_t k = 0; k < 8; ++k) head = (head << 8) | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0);
+        order[i] = {head, i, rows[i].entry.dir};
+    }
+    std::sort(order.begin(), order.end(), [&rows](const Key& x, const Key& y) {
+        if (x.dir != y.dir) return x.dir;
+        if (x.head != y.head) return x.head < y.head;
+        const Row& a = rows[x.row];
+        const Row& b = rows[y.row];
         if (a.key != b.key) return a.key < b.key;
         return a.entry.name < b.entry.name;
     });
 
     Listing listing{folder, dirName(folder), {}};
     listing.entries.reserve(rows.size());
-    for (const uint32_t i : order) {
-        ListEntry& entry = rows[i].entry;
-        entry.path = joinPath(folder, entry.name);
-        listing.entries.push_back(std::move(entry));
-    }
+    for (const Key& k : order) listing.entries.push_back(std::move(rows[k.row].entry));
     return listing;
 }
 

@@ -4,22 +4,22 @@
 #include <string>
 #include <string_view>
 
-#include "common/expected.hpp"
+#include <cstdint>
 #include <vector>
+
+#include "common/expected.hpp"
 
 namespace fq {
 
 // The folder names that listing and search pass over.
 bool isSkippedDir(std::string_view name);
 
-// One shown entry; folders carry only name, path and dir.
+// One shown entry; folders carry only name and dir.
 struct ListEntry {
     std::string name;
-    std::string path;
     bool dir = false;
     std::string_view kind;  // from the kinds table, which lives for the program
-    int64_t size = 0;
-    std::string mod;
+    int64_t size = 0;  // of a picture; 0 for any other entry
 };
 
 struct Listing {

@@ -31,9 +31,10 @@ struct DirEntry {
 // and only then its line is found, so no line is copied unless it is a hit.
 class Search {
 public:
-    Search(std::string needle, SearchSink& sink)
+    Search(std::string needle, SearchSink& sink, SearchLimits limits)
         : needle_(std::move(needle)),
           sink_(sink),
+          limits_(limits),
           // A match never spans lines, so a needle holding a line feed finds no line.
           searchLines_(needle_.find('\n') == std::string::npos) {
         if (isAscii(needle_)) asciiFinder_.emplace(needle_);
@@ -54,6 +55,7 @@ private:
 
     const std::string needle_;
     SearchSink& sink_;
+    const SearchLimits limits_;
     const bool searchLines_;
     std::optional<FoldedFinder> asciiFinder_;
     std::unique_ptr<char[]> data_;
@@ -102,7 +104,7 @@ void Search::walk(UniqueFd dirFd, std::string& path) {
         }
         const std::string_view kind = kindOf(entry.name);
         if (kind == "other") continue;
-        if (++filesSeen_ > kSearchMaxFiles || hitCount_ >= kSearchMaxHits) {
+        if (++filesSeen_ > limits_.maxFiles || hitCount_ >= limits_.maxHits) {
             truncated_ = true;
             stopped_ = true;
             return;
@@ -224,20 +226,20 @@ bool Search::addHit(const std::string& path, const std::string& name, size_t lin
         stopped_ = true;
         return false;
     }
-    if (++hitCount_ < kSearchMaxHits) return true;
+    if (++hitCount_ < limits_.maxHits) return true;
     truncated_ = true;
     return false;
 }
 
 }  // namespace
 
-SearchSummary searchDir(const std::string& folder, std::string_view query, SearchSink& sink) {
+SearchSummary searchDir(const std::string& folder, std::string_view query, SearchSink& sink, SearchLimits limits) {
     std::string needle = lowerText(trimSpace(query));
     if (needle.size() < kSearchMinNeedleBytes) return {};
     // The searched folder is searched whatever its name, also through a link.
     auto root = sys::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!root) return {};
-    Search search(std::move(needle), sink);
+    Search search(std::move(needle), sink, limits);
     std::string path = folder == "/" ? std::string() : folder;
     search.walk(std::move(*root), path);
     return search.summary();

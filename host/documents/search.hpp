@@ -39,12 +39,19 @@ public:
     virtual bool hit(SearchHit hit) = 0;
 };
 
+// How far one search goes; the program always uses these defaults.
+struct SearchLimits {
+    size_t maxFiles = kSearchMaxFiles;
+    size_t maxHits = kSearchMaxHits;
+};
+
 struct SearchSummary {
     bool truncated = false;  // a limit of files or hits ended the walk
 };
 
 // Searches folder (already cleaned) for query, trimmed and matched without
 // case; a query under the minimum, or a folder that cannot be opened, finds nothing.
-SearchSummary searchDir(const std::string& folder, std::string_view query, SearchSink& sink);
+SearchSummary searchDir(const std::string& folder, std::string_view query, SearchSink& sink,
+                        SearchLimits limits = {});
 
 }  // namespace fq

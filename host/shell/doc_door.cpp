@@ -16,13 +16,9 @@ void openThroughDoor(App& app, nlohmann::ordered_json& record) {
 
 void listThroughDoor(App& app, nlohmann::ordered_json& listing) {
     if (!listing.is_object() || !listing.contains("dir") || !listing["dir"].is_string()) return;
-    app.opened.addFolder(listing["dir"].get<std::string>());
-    if (!listing.contains("entries") || !listing["entries"].is_array()) return;
-    for (auto& e : listing["entries"]) {
-        if (e.contains("url") && e.contains("path") && e["path"].is_string()) {
-            e["url"] = docAddress(app.docBase, e["path"].get<std::string>());
-        }
-    }
+    const std::string dir = listing["dir"].get<std::string>();
+    app.opened.addFolder(dir);
+    if (listing.contains("base")) listing["base"] = docAddress(app.docBase, dir);
 }
 
 std::string htmlThroughDoor(const App& app, std::string html) { return withDocAddresses(std::move(html), app.docBase); }

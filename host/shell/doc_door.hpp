@@ -14,7 +14,7 @@ namespace fq {
 
 // A file record ({"path","url"[,"html"]}, of lkLoad or lkSave): the file is opened.
 void openThroughDoor(App& app, nlohmann::ordered_json& record);
-// A folder listing ({"dir","entries":[{"path","url"}…]}): the folder is opened.
+// A folder listing ({"dir","base",…}): the folder is opened, and base is its address.
 void listThroughDoor(App& app, nlohmann::ordered_json& listing);
 // Rendered Markdown: its pictures through the door.
 std::string htmlThroughDoor(const App& app, std::string html);

@@ -6,6 +6,7 @@
 #include "documents/recovery.hpp"
 #include "documents/save.hpp"
 #include "documents/search.hpp"
+#include "shell/listing_answer.hpp"
 #include "shell/page_json.hpp"
 
 namespace fq {
@@ -96,7 +97,7 @@ Expected<Json> lkSave(const std::string& backupsDir, std::string_view path, std:
 
 Expected<Json> lkList(std::string_view path, bool allFiles) {
     auto clean = TRY(cleanAbs(path));
-    return toJson(TRY(listDir(clean, allFiles)));
+    return listingAnswer(TRY(listDir(clean, allFiles)));
 }
 
 Expected<Json> lkSearch(std::string_view path, std::string_view query) {

@@ -33,7 +33,7 @@ Expected<nlohmann::ordered_json> lkRender(std::string_view markdown, std::string
 Expected<nlohmann::ordered_json> lkSave(const std::string& backupsDir, std::string_view path,
                                         std::string_view content, std::string_view mod, bool force,
                                         const MarkdownRenderer& renderer = MarkdownRenderer::inProcess());
-// One folder's shown entries (see toJson(Listing)).
+// One folder's shown entries (see listingAnswer).
 Expected<nlohmann::ordered_json> lkList(std::string_view path, bool allFiles);
 // {"files":[{"path","name"}],"hits":[{"path","name","line","text"}],"truncated":bool}
 Expected<nlohmann::ordered_json> lkSearch(std::string_view path, std::string_view query);

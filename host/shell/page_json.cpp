@@ -37,31 +37,4 @@ nlohmann::ordered_json toJson(const FileType& t) {
     return j;
 }
 
-namespace {
-
-nlohmann::ordered_json toJson(const ListEntry& e) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["name"] = e.name;
-    j["path"] = e.path;
-    j["dir"] = e.dir;
-    if (e.dir) return j;
-    j["kind"] = e.kind;
-    if (e.size != 0) j["size"] = e.size;
-    if (!e.mod.empty()) j["mod"] = e.mod;
-    j["url"] = fileURL(e.path);
-    return j;
-}
-
-}  // namespace
-
-nlohmann::ordered_json toJson(const Listing& listing) {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const ListEntry& e : listing.entries) entries.push_back(toJson(e));
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["dir"] = listing.dir;
-    j["parent"] = listing.parent;
-    j["entries"] = std::move(entries);
-    return j;
-}
-
 }  // namespace fq

@@ -5,7 +5,6 @@
 
 #include "core/file_info.hpp"
 #include "core/kinds.hpp"
-#include "documents/list.hpp"
 
 namespace fq {
 
@@ -14,9 +13,5 @@ nlohmann::ordered_json toJson(const FileInfo& info);
 
 // {"ext","kind","label","category"[,"lang"]}
 nlohmann::ordered_json toJson(const FileType& t);
-
-// {"dir","parent","entries":[{"name","path","dir"[,"kind","size","mod","url"]}]};
-// a file's size and mod are left out when 0 or "".
-nlohmann::ordered_json toJson(const Listing& listing);
 
 }  // namespace fq

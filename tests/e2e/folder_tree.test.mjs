@@ -62,8 +62,7 @@ describe("a folder of 100,000 documents", () => {
     await untilIn(() => app.run(`return ${ROWS}`).then((r) => r.includes(join(big, name(0)))), 5000, "the first rows");
   });
 
-  // The whole answer (some 24 MB of JSON) is still read on the page's thread.
-  it("keeps the window painting while the listing comes in", { todo: "a listing sent in parts" }, () => {
+  it("keeps the window painting while the listing comes in", () => {
     assert.ok(worst < 100, `longest gap between frames ${worst.toFixed(1)} ms`);
   });
 });

@@ -4,7 +4,7 @@ import { createTreeModel, visibleRange, scrollToShow, treeKeyAction, typeAheadIn
 
 const dir = (path) => ({ name: path.split("/").pop(), path, dir: true });
 const file = (path) => ({ name: path.split("/").pop(), path, kind: "md" });
-const shown = (m) => m.rows().map((r) => (r.entry ? `${"  ".repeat(r.level)}${r.entry.name} ${r.pos}/${r.size}` : `${"  ".repeat(r.level)}(${r.text})`));
+const shown = (m) => m.rows().map((r) => (r.entry ? `${"  ".repeat(r.level)}${r.entry.name} ${r.pos}/${r.setsize}` : `${"  ".repeat(r.level)}(${r.text})`));
 
 // /d: A/ (x.md, B/ (y.md)), c.md, Empty/
 function sample() {
@@ -66,7 +66,7 @@ test("a large root list is flattened once and sliced by the view", () => {
   const rows = m.rows();
   assert.equal(rows.length, 100000);
   assert.equal(m.rows(), rows, "no new flattening while nothing changed");
-  assert.deepEqual(rows[99999], { entry: entries[99999], level: 0, pos: 100000, size: 100000 });
+  assert.deepEqual(rows[99999], { entry: entries[99999], level: 0, pos: 100000, setsize: 100000 });
   const cases = [
     // count, row height, scrollTop, height, spare -> first, last
     [100000, 24, 0, 240, 2, { first: 0, last: 12 }],

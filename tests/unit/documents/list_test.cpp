@@ -14,13 +14,20 @@ using testing::TempFolder;
 
 std::vector<std::string> namesOf(const nlohmann::ordered_json& listing) {
     std::vector<std::string> out;
-    for (const auto& e : listing["entries"]) out.push_back(e["name"]);
-    return out;
+    const std::string names = listing["names"];
+    if (names.empty()) return out;
+    for (size_t from = 0;;) {
+        const size_t slash = names.find('/', from);
+        out.push_back(names.substr(from, slash - from));
+        if (slash == std::string::npos) return out;
+        from = slash + 1;
+    }
 }
 
-std::vector<std::string> keysOf(const nlohmann::ordered_json& j) {
+// The kind of each file, in order.
+std::vector<std::string> kindsOf(const nlohmann::ordered_json& listing) {
     std::vector<std::string> out;
-    for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
+    for (const char c : listing["kindOf"].get<std::string>()) out.push_back(listing["kinds"][c - '0']);
     return out;
 }
 
@@ -79,50 +86,37 @@ TEST(ListDir, WhatIsLeftOut) {
     tree.mkdir("inner/build");
     auto inner = lkList(tree.path("inner"), true);
     ASSERT_TRUE(inner) << inner.error();
-    EXPECT_TRUE((*inner)["entries"].empty());
+    EXPECT_TRUE(namesOf(*inner).empty());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.allFiles);
         auto r = lkList(tree.root(), c.allFiles);
         ASSERT_TRUE(r) << r.error();
         EXPECT_EQ(namesOf(*r), c.names);
+        EXPECT_EQ((*r)["folders"], 4);
         if (c.allFiles) {
-            for (const auto& e : (*r)["entries"]) {
-                if (e["name"] == "setup.exe" || e["name"] == "build") {
-                    EXPECT_EQ(e["kind"], "other");
-                }
-            }
+            EXPECT_EQ(kindsOf(*r), (std::vector<std::string>{"other", "md", "pdf", "other"}));
         }
     }
 }
 
-TEST(ListDir, EntryRecords) {
+TEST(ListDir, TheAnswer) {
     TempFolder tree;
     tree.mkdir("sub");
-    const std::string notes = tree.write("my notes.md", "12345");
+    tree.write("my notes.md", "12345");
     tree.write("empty.txt", "");
+    tree.write("photo.png", "PNG");
 
     auto r = lkList(tree.root(), false);
     ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(keysOf(*r), (std::vector<std::string>{"dir", "parent", "entries"}));
-    EXPECT_EQ((*r)["dir"], tree.root());
-    EXPECT_EQ((*r)["parent"], "/tmp");
-    const auto& entries = (*r)["entries"];
-    ASSERT_EQ(entries.size(), 3u);
-
-    EXPECT_EQ(entries[0], nlohmann::ordered_json({{"name", "sub"}, {"path", tree.path("sub")}, {"dir", true}}));
-    EXPECT_EQ(keysOf(entries[1]), (std::vector<std::string>{"name", "path", "dir", "kind", "mod", "url"}));
-    EXPECT_EQ(entries[1]["name"], "empty.txt");
-
-    struct stat st {};
-    ASSERT_EQ(::stat(notes.c_str(), &st), 0);
-    EXPECT_EQ(entries[2], nlohmann::ordered_json({{"name", "my notes.md"},
-                                                  {"path", notes},
-                                                  {"dir", false},
-                                                  {"kind", "md"},
-                                                  {"size", 5},
-                                                  {"mod", modString(st)},
-                                                  {"url", fileURL(notes)}}));
+    EXPECT_EQ(*r, nlohmann::ordered_json({{"dir", tree.root()},
+                                          {"parent", "/tmp"},
+                                          {"base", fileURL(tree.root())},
+                                          {"folders", 1},
+                                          {"names", "sub/empty.txt/my notes.md/photo.png"},
+                                          {"kinds", {"text", "md", "image"}},
+                                          {"kindOf", "012"},
+                                          {"sizes", {0, 0, 3}}}));
 }
 
 TEST(ListDir, EmptyFolderAndTheRoot) {
@@ -131,18 +125,17 @@ TEST(ListDir, EmptyFolderAndTheRoot) {
     tree.mkdir("node_modules");
     auto empty = lkList(tree.root(), true);
     ASSERT_TRUE(empty) << empty.error();
-    EXPECT_TRUE((*empty)["entries"].is_array());
-    EXPECT_TRUE((*empty)["entries"].empty());
+    EXPECT_EQ((*empty)["names"], "");
+    EXPECT_EQ((*empty)["folders"], 0);
+    EXPECT_EQ((*empty)["kindOf"], "");
+    EXPECT_TRUE((*empty)["sizes"].empty());
 
     auto root = lkList("/", false);
     ASSERT_TRUE(root) << root.error();
     EXPECT_EQ((*root)["dir"], "/");
     EXPECT_EQ((*root)["parent"], "/");
-    for (const auto& e : (*root)["entries"]) {
-        std::string want = "/";
-        want += e["name"].get<std::string>();
-        EXPECT_EQ(e["path"], want);
-    }
+    EXPECT_EQ((*root)["base"], "file:///");
+    EXPECT_FALSE(namesOf(*root).empty());
 }
 
 TEST(ListDir, Errors) {
@@ -168,7 +161,7 @@ TEST(ListDir, PathIsCleanedFirst) {
     auto r = lkList(tree.root() + "//./sub/..", false);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ((*r)["dir"], tree.root());
-    EXPECT_EQ((*r)["entries"][0]["path"], tree.path("a.md"));
+    EXPECT_EQ((*r)["names"], "a.md");
 }
 
 TEST(SkippedDirs, ExactNamesWithCase) {

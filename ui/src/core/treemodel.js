@@ -4,8 +4,9 @@
 // small record per visible row, not a set of elements per entry.
 import { treeKey } from "./tree.js";
 
-// A row: { entry, level, pos, size } for an entry (pos counts from 1 among
-// its siblings), or { text, level } for a list's note (empty, or its error).
+// A row: { entry, level, pos, setsize } for an entry (pos counts from 1
+// among its siblings), or { text, level } for a list's note (empty, or its
+// error). An entry whose entry is itself is used as its own row.
 export function createTreeModel() {
   // lists by folder key; "" is the root. A list: { entries, text, open }.
   let lists = new Map();
@@ -15,6 +16,31 @@ export function createTreeModel() {
     return lists.get(key) || null;
   }
 
+  // A list's rows are made once: opening a folder beside a large one
+  // copies the large one's rows instead of making them again.
+  function rowsOf(list, level) {
+    if (!list.rows || list.rowsLevel !== level) {
+      const { entries } = list;
+      const setsize = entries.length;
+      const rows = new Array(setsize);
+      for (let i = 0; i < setsize; i++) {
+        const entry = entries[i];
+        if (entry.entry === entry) {
+          // a record that is its own row (listing.js): no object made
+          entry.level = level;
+          entry.pos = i + 1;
+          entry.setsize = setsize;
+          rows[i] = entry;
+        } else {
+          rows[i] = { entry, level, pos: i + 1, setsize };
+        }
+      }
+      list.rows = rows;
+      list.rowsLevel = level;
+    }
+    return list.rows;
+  }
+
   function flatten(out, key, level) {
     const list = listOf(key);
     if (!list) return;
@@ -22,10 +48,11 @@ export function createTreeModel() {
       out.push({ text: list.text, level });
       return;
     }
-    const { entries } = list;
-    for (let i = 0; i < entries.length; i++) {
-      const entry = entries[i];
-      out.push({ entry, level, pos: i + 1, size: entries.length });
+    const listRows = rowsOf(list, level);
+    for (let i = 0; i < listRows.length; i++) {
+      const row = listRows[i];
+      const { entry } = row;
+      out.push(row);
       if (entry.dir) {
         const sub = listOf(treeKey(entry.path));
         if (sub && sub.open) flatten(out, treeKey(entry.path), level + 1);
@@ -83,8 +110,14 @@ export function createTreeModel() {
     indexOf(path) {
       if (typeof path !== "string") return -1;
       const all = this.rows();
-      // the same spelling first: no key made per row
-      for (let i = 0; i < all.length; i++) if (all[i].entry && all[i].entry.path === path) return i;
+      // the same spelling first: no key made per row, and a row's path
+      // (made from its folder and name when listed) is read only when the
+      // name already matches
+      const name = path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+      for (let i = 0; i < all.length; i++) {
+        const e = all[i].entry;
+        if (e && e.name === name && e.path === path) return i;
+      }
       // a path spelled differently (another case, other separators)
       const want = treeKey(path);
       for (let i = 0; i < all.length; i++) if (all[i].entry && treeKey(all[i].entry.path) === want) return i;

@@ -10,6 +10,11 @@ import { entryKind } from "../../core/catalogue.js";
 import { treeKey, revealChain, emptyListText, listedFolder } from "../../core/tree.js";
 import { createTreeModel, visibleRange, scrollToShow, treeKeyAction, typeAheadIndex } from "../../core/treemodel.js";
 import { createLatest } from "../../core/latest.js";
+import { listingReader } from "../../core/listing.js";
+
+// Entries read from a listing between two chances for the window to paint.
+const SLICE = 10000;
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 export function installFolder({ store, settings, commands }) {
   const latest = createLatest();
@@ -87,15 +92,23 @@ export function installFolder({ store, settings, commands }) {
     const el = h("div", entry.dir ? "row dir" : "row");
     el.setAttribute("role", "treeitem");
     el.setAttribute("aria-level", String(r.level + 1));
-    el.setAttribute("aria-setsize", String(r.size));
+    el.setAttribute("aria-setsize", String(r.setsize));
     el.setAttribute("aria-posinset", String(r.pos));
     el.dataset.path = entry.path;
-    const open = entry.dir && model.isOpen(entry.path);
-    if (entry.dir) el.setAttribute("aria-expanded", String(open));
     const name = h("span", "nm", entry.name ?? base(entry.path));
     name.title = entry.path;
-    el.append(h("span", "caret", entry.dir ? (open ? "\u25be" : "\u25b8") : ""), h("span", "ic", iconOf(entryKind(entry))), name);
+    el.append(h("span", "caret", ""), h("span", "ic", iconOf(entryKind(entry))), name);
     return el;
+  }
+
+  // A folder's row stays drawn while it opens and closes (rows are kept
+  // by the model), so its state is set on every draw.
+  function showOpen(el, entry) {
+    if (!entry.dir) return;
+    const open = model.isOpen(entry.path);
+    if (el.getAttribute("aria-expanded") === String(open)) return;
+    el.setAttribute("aria-expanded", String(open));
+    el.firstChild.textContent = open ? "\u25be" : "\u25b8";
   }
 
   function draw() {
@@ -125,6 +138,7 @@ export function installFolder({ store, settings, commands }) {
         list.append(d.el);
       }
       if (rows[i].entry) {
+        showOpen(d.el, rows[i].entry);
         d.el.tabIndex = i === focusIndex ? 0 : -1;
         d.el.classList.toggle("active", i === activeIndex);
         d.el.setAttribute("aria-selected", String(i === activeIndex));
@@ -166,8 +180,25 @@ export function installFolder({ store, settings, commands }) {
       return null;
     }
     if (!isLatest()) return null;
-    const entries = listing && Array.isArray(listing.entries) ? listing.entries : [];
+    const reader = listingReader(listing);
+    const entries = [];
+    // a large folder is read a slice per task, so the window keeps painting
+    for (let at = 0; at < reader.count; at += SLICE) {
+      if (at > 0) {
+        await nextTask();
+        if (!isLatest()) return null;
+      }
+      for (const e of reader.entries(at, at + SLICE)) entries.push(e);
+    }
     model.setEntries(folder, entries, emptyListText(settings.state.allFiles));
+    if (entries.length > SLICE) {
+      // laying out the rows and finding the open document's are tasks apart
+      await nextTask();
+      if (!isLatest()) return null;
+      model.rows();
+      await nextTask();
+      if (!isLatest()) return null;
+    }
     markActiveRow();
     return listing;
   }

@@ -12,6 +12,7 @@ import { copyText, openExternal } from "../../ui/clipboard.js";
 import { extOfName, same } from "../../core/paths.js";
 import { fmtSize, fmtTime } from "../../core/format.js";
 import { extLabel } from "../../core/catalogue.js";
+import { listingReader } from "../../core/listing.js";
 import { mapsUrl } from "../../core/entities.js";
 import {
   ZOOM_STEP, WHEEL_STEP, fitScale, stageSizes, zoomed, zoomLabel, middleFractions, scrollForFractions,
@@ -152,8 +153,9 @@ export function installImage({ store, views, commands }, { ocr }) {
       let list = [];
       try {
         const listing = await callHost("lkList", doc.dir, false);
-        const entries = listing && Array.isArray(listing.entries) ? listing.entries : [];
-        list = entries.filter((e) => e && !e.dir && e.kind === "image" && typeof e.path === "string");
+        list = listingReader(listing)
+          .entries()
+          .filter((e) => !e.dir && e.kind === "image");
       } catch {
         list = [];
       }
