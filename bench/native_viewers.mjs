@@ -144,7 +144,14 @@ const references = (list) =>
     return false;
   });
 
-const pagesDown = (pages) => async () => keys(["Next"], { delay: 20, repeat: pages * 3 + 4 });
+// Page Down through every page (a page is some 2.3 screens tall); under
+// load a key takes ~140 ms, so past MAX_KEYS the rest is one jump to the end
+// (the 1,000-page document is scrolled through its first ~150 pages).
+const maxKeys = Number(process.env.MAX_KEYS || 400);
+const pagesDown = (pages) => async () => {
+  keys(["Next"], { delay: 20, repeat: Math.min(pages * 3 + 4, maxKeys) });
+  if (pages * 3 + 4 > maxKeys) keys(["End", "ctrl+End"]);
+};
 // evince goes to the first page on ctrl+Home, the engine's scroller on Home
 const toTop = async () => keys(["Home", "ctrl+Home"]);
 const find = async () => {

@@ -232,6 +232,16 @@ describe("PDF view", () => {
     await until(`document.querySelector("${pane} .findbar .cnt").textContent === "1 of 1"`, "found on the last page again");
     await until(`/Page 100 of 100/.test(document.querySelector("${pane} .pdfpos").textContent)`, "the view at the match");
     await app.press(Key.ESCAPE);
+    // Select all holds every layer while the selection stands, and lets go with it
+    await app.run(`document.querySelector("${pane} .body").focus()`);
+    await app.press("a", Key.CONTROL);
+    await until(`${count} === 100`, "every layer for the selection");
+    await app.run(`const b = document.querySelector("${pane} .body"); b.scrollTop = b.querySelectorAll(".pdfpage")[30].offsetTop;`);
+    await sleep(500);
+    assert.equal((await built()).length, 100);
+    assert.match(await app.run(`return getSelection().toString()`), /Leaf 1 of[\s\S]*Leaf 100 of/);
+    await app.run(`getSelection().removeAllRanges()`);
+    await until(`${count} <= 10`, "the far layers gone with the selection");
   });
 
   it("password-protected, damaged and fake PDFs show a notice instead of pages", async () => {
