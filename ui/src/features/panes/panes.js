@@ -42,7 +42,9 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
     const pane = h("div", "pane");
     pane.dataset.id = String(doc.id);
     byId("content").append(pane);
-    const waiting = store.activeId !== doc.id;
+    // the first one is built at once: at start it is most often the one
+    // shown, and its view starts its loads before it is activated
+    const waiting = store.activeId !== doc.id && panes.size > 0;
     panes.set(doc.id, { pane, body: null, view: null, waiting });
     if (!waiting) render(doc);
   });
