@@ -46,4 +46,5 @@ def main(out):
         os.replace(pdf + ".part", pdf)
 
 
-main(sys.argv[1])
+if __name__ == "__main__":
+    main(sys.argv[1])

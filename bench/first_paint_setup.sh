@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Peers and tools for bench/first_paint.mjs only (not needed to build or test
-# Folioquill): the desktop's own viewers, a PDF maker and the screen watcher.
+# Folioquill): the desktop's own viewers, a PDF maker, xdotool for keys and the
+# screen watcher.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 need=()
-for p in retext ghostwriter evince eog xvfb xauth poppler-utils imagemagick libx11-dev libxext-dev gcc python3-reportlab python3-pil; do
+for p in retext ghostwriter evince eog xvfb xauth xdotool poppler-utils imagemagick libx11-dev libxext-dev gcc python3-reportlab python3-pil; do
   dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -17,6 +17,7 @@
 
 #include "app/doc_files.hpp"
 #include "app/forwarded_requests.hpp"
+#include "app/heap_trim.hpp"
 #include "app/page_scheme.hpp"
 #include "app/pdf_pages.hpp"
 #include "app/window_services.hpp"
@@ -346,6 +347,7 @@ int main(int argc, char** argv) {
     });
 
     startUpdateCheck(app, &window);
+    startHeapTrim();
     view.run();
     savePlacement();
     pool.shutdown();

@@ -25,6 +25,10 @@ describe("PDF view", () => {
       "long.pdf",
       pdfOf(Array.from({ length: 40 }, (_, i) => ({ lines: [[72, 100, `Page number ${i + 1}`]] }))),
     );
+    files.hundred = home.file(
+      "hundred.pdf",
+      pdfOf(Array.from({ length: 100 }, (_, i) => ({ lines: [[72, 100, `Leaf ${i + 1} of the survey`]] }))),
+    );
     files.damaged = home.file("damaged.pdf", "%PDF-1.4\n" + "x".repeat(3000) + "\n%%EOF\n");
     files.fake = home.file("fake.pdf", "# notes, not a PDF\n");
     files.locked = home.file("locked.pdf", "");
@@ -190,6 +194,54 @@ describe("PDF view", () => {
     await until(`document.querySelector("${pane} .findbar .cnt").textContent === "1 of 1"`, "found on the last page");
     await until(`/Page 40 of 40/.test(document.querySelector("${pane} .pdfpos").textContent)`, "the view at the match");
     await app.press(Key.ESCAPE);
+  });
+
+  it("lets the far pages' text layers go once Find closes, builds them again when scrolled to, and Find finds on every page again", async () => {
+    const pane = await open(files.hundred);
+    const built = () =>
+      app.run(
+        `return Array.from(document.querySelectorAll(arguments[0] + " .pdftext")).map((t, i) => t.childElementCount > 0 ? i + 1 : 0).filter(Boolean)`,
+        pane,
+      );
+    const find = async (text) => {
+      await app.run(`document.querySelector("${pane} .body").focus()`);
+      await app.press("f", Key.CONTROL);
+      const input = await app.driver.findElement({ css: `${pane} .findbar input` });
+      await input.clear();
+      await input.sendKeys(text);
+    };
+    await find("survey");
+    await until(`document.querySelector("${pane} .findbar .cnt").textContent === "1 of 100"`, "a match on every page", 30000);
+    assert.equal((await built()).length, 100);
+    // while the bar is open, stepping to the last match finds its layer there
+    await app.press(Key.F3, Key.SHIFT);
+    await until(`document.querySelector("${pane} .findbar .cnt").textContent === "100 of 100"`, "the last match");
+    await until(`/Page 100 of 100/.test(document.querySelector("${pane} .pdfpos").textContent)`, "the view at the last page");
+    await app.press(Key.ESCAPE);
+    const count = `Array.from(document.querySelectorAll("${pane} .pdftext")).filter((t) => t.childElementCount > 0).length`;
+    await until(`${count} <= 10`, "only the near pages' layers kept");
+    let now = await built();
+    assert.ok(now.includes(100) && !now.includes(50), `layers kept at the end: ${now}`);
+    await app.run(`const b = document.querySelector("${pane} .body"); b.scrollTop = b.querySelectorAll(".pdfpage")[49].offsetTop;`);
+    await until(`/Leaf 50 of/.test(document.querySelectorAll("${pane} .pdftext")[49].textContent)`, "the middle page's text back");
+    await until(`${count} <= 10`, "only the near pages' layers kept");
+    now = await built();
+    assert.ok(now.includes(50) && !now.includes(1), `layers kept in the middle: ${now}`);
+    // opened again, Find sees every page at once, from the text kept per page
+    await find("Leaf 100 of");
+    await until(`document.querySelector("${pane} .findbar .cnt").textContent === "1 of 1"`, "found on the last page again");
+    await until(`/Page 100 of 100/.test(document.querySelector("${pane} .pdfpos").textContent)`, "the view at the match");
+    await app.press(Key.ESCAPE);
+    // Select all holds every layer while the selection stands, and lets go with it
+    await app.run(`document.querySelector("${pane} .body").focus()`);
+    await app.press("a", Key.CONTROL);
+    await until(`${count} === 100`, "every layer for the selection");
+    await app.run(`const b = document.querySelector("${pane} .body"); b.scrollTop = b.querySelectorAll(".pdfpage")[30].offsetTop;`);
+    await sleep(500);
+    assert.equal((await built()).length, 100);
+    assert.match(await app.run(`return getSelection().toString()`), /Leaf 1 of[\s\S]*Leaf 100 of/);
+    await app.run(`getSelection().removeAllRanges()`);
+    await until(`${count} <= 10`, "the far layers gone with the selection");
   });
 
   it("password-protected, damaged and fake PDFs show a notice instead of pages", async () => {

@@ -120,6 +120,28 @@ test("a stored active index beyond the restored tabs activates the last; tabs th
   assert.deepEqual(saved.extra, { kept: true });
 });
 
+test("restored tabs not shown yet build their view when first shown, with their content and title", async (t) => {
+  const home = new Home();
+  t.after(() => home.cleanup());
+  const a = home.file("a.md", "# First\n\nalpha words\n");
+  const b = home.file("b.md", "# Second\n\nbeta words\n");
+  const c = home.file("c.txt", "gamma line\n");
+  home.file(home.stateFile, JSON.stringify({ tabs: [a, b, c], active: 0 }));
+
+  const app = await launch(home);
+  await app.until(`document.body.dataset.ready === "1"`, "ready");
+  const built = () =>
+    app.run(`return Array.from(document.querySelectorAll("#content .pane")).map((p) => p.childElementCount > 0)`);
+  assert.deepEqual(await built(), [true, false, false]);
+  assert.deepEqual((await app.tabs()).map((x) => basename(x.path)), ["a.md", "b.md", "c.txt"]);
+  await app.press("3", Key.CONTROL);
+  await app.until(`/gamma line/.test(document.querySelector(".pane.active .body")?.textContent || "")`, "the third tab's text");
+  await app.press("2", Key.CONTROL);
+  await app.until(`/beta words/.test(document.querySelector(".pane.active .body")?.textContent || "")`, "the second tab's text");
+  assert.deepEqual(await built(), [true, true, true]);
+  await app.quit();
+});
+
 test("a damaged state.json reads as {}, the welcome screen shows, and a start that changes nothing leaves the file", async (t) => {
   const home = new Home();
   t.after(() => home.cleanup());

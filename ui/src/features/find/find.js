@@ -89,6 +89,9 @@ export function installFind({ store, commands }, { viewOf }) {
     f.bar.classList.add("hidden");
     f.cnt.textContent = "";
     f.open = false;
+    // a view holding text for the search alone may let it go
+    const view = viewOf(doc.id);
+    if (view && typeof view.afterFind === "function") view.afterFind();
   }
 
   // keep: the index to make current (a search again of the same query

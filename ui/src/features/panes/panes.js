@@ -6,7 +6,9 @@ import { needsRender } from "../../core/reload.js";
 
 // paneTop(doc) answers an element placed above the view (the find bar).
 export function installPanes({ store, views, settings, commands }, { paneTop }) {
-  const panes = new Map(); // id -> { pane, body, view }
+  // A pane whose document has not been shown yet (tabs restored at start)
+  // stays empty until it is: a built view costs the engine 1-2 MiB a tab.
+  const panes = new Map(); // id -> { pane, body, view, waiting }
 
   function render(doc) {
     const slot = panes.get(doc.id);
@@ -40,8 +42,11 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
     const pane = h("div", "pane");
     pane.dataset.id = String(doc.id);
     byId("content").append(pane);
-    panes.set(doc.id, { pane, body: null, view: null });
-    render(doc);
+    // the first one is built at once: at start it is most often the one
+    // shown, and its view starts its loads before it is activated
+    const waiting = store.activeId !== doc.id && panes.size > 0;
+    panes.set(doc.id, { pane, body: null, view: null, waiting });
+    if (!waiting) render(doc);
   });
 
   store.on("closed", ({ doc }) => {
@@ -53,7 +58,7 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
   });
 
   store.on("changed", ({ doc, keys }) => {
-    if (needsRender(doc, keys)) render(doc);
+    if (!panes.get(doc.id)?.waiting && needsRender(doc, keys)) render(doc);
   });
 
   store.on("activated", ({ doc }) => {
@@ -61,6 +66,10 @@ export function installPanes({ store, views, settings, commands }, { paneTop }) 
     byId("welcome").classList.toggle("hidden", !!doc);
     if (!doc) return;
     const slot = panes.get(doc.id);
+    if (slot.waiting) {
+      slot.waiting = false;
+      render(doc);
+    }
     const target = (slot.view && slot.view.focusTarget && slot.view.focusTarget()) || slot.body;
     if (target) target.focus({ preventScroll: true });
   });

@@ -21,6 +21,10 @@ import {
 // Pictures kept beyond the near pages: a full-width page decodes to 10-15 MB,
 // so only a few, for scrolling back a little without waiting.
 const KEEP_PICTURES = 4;
+// Text layers kept beyond the near pages when nothing holds them all.
+const KEEP_TEXT = 2;
+// Layers rebuilt from kept text before the page gets a turn to draw.
+const TEXT_BATCH = 25;
 
 // The engine's own viewer: the fallback when the host serves no pictures.
 function frameView(doc, body) {
@@ -67,10 +71,9 @@ function textWidth100(text) {
   return measureCtx.measureText(text).width;
 }
 
-function buildTextLayer(layer, lines, size) {
+function buildTextLayer(layer, lineRuns, size) {
   const frag = document.createDocumentFragment();
-  lines.forEach((line, li) => {
-    const runs = textRuns(line);
+  lineRuns.forEach((runs, li) => {
     runs.forEach((run, ri) => {
       const p = wordPlace(run, size);
       const span = document.createElement("span");
@@ -82,7 +85,7 @@ function buildTextLayer(layer, lines, size) {
         `left:${p.left}%;top:${p.top}%;font-size:calc(var(--pt) * ${p.size});` + `transform:scaleX(${sx.toFixed(4)})`;
       frag.append(span);
     });
-    if (li < lines.length - 1) frag.append(document.createElement("br"));
+    if (li < lineRuns.length - 1) frag.append(document.createElement("br"));
   });
   layer.replaceChildren(frag);
 }
@@ -99,7 +102,7 @@ function pdfView(doc, body, { store }) {
   let zoom = 1;
   let fit = true;
   let fallback = null;
-  const pages = []; // { n, el, img, layer, shownWidth, wantWidth, text }
+  const pages = []; // { n, el, img, layer, shownWidth, wantWidth, text, runs }
   const near = new Set();
   let recent = [];
   let resizeWatch = null;
@@ -201,6 +204,7 @@ function pdfView(doc, body, { store }) {
       wantPicture(pages[n - 1]);
     }
     trimPictures();
+    trimText();
     if (textStarted) textFor(nearInOrder());
     showPosition();
   }
@@ -249,17 +253,54 @@ function pdfView(doc, body, { store }) {
     update();
   }
 
-  // Text layers come for the pages near the view, as their pictures do: a
-  // layer costs the engine some 250 KB, most of a long document's memory.
-  // Find and Select all ask for every page's (textForAll); a layer once
-  // built stays. One call at a time, the nearest pages first.
+  // Text layers come for the pages near the view, as their pictures do, and
+  // go when the page is far again: a layer costs the engine some 250 KB,
+  // most of a long document's memory. Find and Select all hold every page's
+  // (textForAll) until the find bar closes or the selection goes. A page's
+  // text stays as its runs, a few KB, so a layer comes back without asking
+  // the host. One call at a time, the nearest pages first.
   let textStarted = false;
   let textRunning = false;
   let textAll = false;
+  let findHolds = false;
+  let selectionHolds = false;
   const textQueue = [];
   function textFor(ns) {
     for (const n of ns) if (!pages[n - 1].text && !textQueue.includes(n)) textQueue.push(n);
     pumpText();
+  }
+  function dropText(p) {
+    p.layer.replaceChildren();
+    p.text = false;
+  }
+  function trimText() {
+    if (textAll) return;
+    const built = pages.filter((p) => p.text).map((p) => p.n);
+    for (const n of picturesToDrop(built, near, recent, near.size + KEEP_TEXT)) dropText(pages[n - 1]);
+  }
+  // Find or Select all let go: the far layers go again.
+  function releaseAll() {
+    if (findHolds || selectionHolds || !textAll) return;
+    textAll = false;
+    textQueue.length = 0;
+    update();
+  }
+  function onSelectionChange() {
+    if (!selectionHolds) return;
+    const sel = document.getSelection();
+    if (sel && !sel.isCollapsed) return;
+    selectionHolds = false;
+    releaseAll();
+  }
+  // A Find opened again gets every layer at once from the kept runs, so the
+  // search that follows sees all the text.
+  function textNowFromRuns() {
+    for (const p of pages) {
+      if (!p.text && p.runs) {
+        buildTextLayer(p.layer, p.runs, info.pages[p.n - 1]);
+        p.text = true;
+      }
+    }
   }
   function nearInOrder() {
     return [...near].sort((a, b) => a - b);
@@ -270,22 +311,34 @@ function pdfView(doc, body, { store }) {
   }
   function textForAll() {
     textAll = true;
+    textNowFromRuns();
     startText();
     textFor(pages.map((p) => p.n));
   }
   async function pumpText() {
     if (textRunning || !textStarted) return;
     textRunning = true;
+    let fromRuns = 0;
     while (alive && textQueue.length) {
       const p = pages[textQueue.shift() - 1];
-      if (p.text) continue;
-      try {
-        const answer = await callHost("lkPdfText", doc.path, p.n);
+      // a page scrolled past before its turn waits until it is near again
+      if (p.text || (!textAll && !near.has(p.n))) continue;
+      if (!p.runs) {
+        try {
+          const answer = await callHost("lkPdfText", doc.path, p.n);
+          if (!alive) return;
+          p.runs = (answer.lines || []).map(textRuns);
+        } catch {
+          // a page whose text cannot be read keeps an empty layer
+          p.runs = [];
+        }
+        if (p.text || (!textAll && !near.has(p.n))) continue;
+      } else if (++fromRuns % TEXT_BATCH === 0) {
+        await new Promise((r) => setTimeout(r, 0));
         if (!alive) return;
-        buildTextLayer(p.layer, answer.lines || [], info.pages[p.n - 1]);
-      } catch {
-        // a page whose text cannot be read keeps an empty layer
+        if (p.text) continue;
       }
+      buildTextLayer(p.layer, p.runs, info.pages[p.n - 1]);
       p.text = true;
     }
     textRunning = false;
@@ -308,7 +361,7 @@ function pdfView(doc, body, { store }) {
       const layer = h("div", "pdftext");
       el.append(img, layer);
       pagesEl.append(el);
-      pages.push({ n: i + 1, el, img, layer, shownWidth: 0, wantWidth: 0, text: false });
+      pages.push({ n: i + 1, el, img, layer, shownWidth: 0, wantWidth: 0, text: false, runs: null });
     });
     // A pane made before it shows has no width yet: the documents' area
     // stands in, so the first page's picture is asked for at once.
@@ -326,8 +379,12 @@ function pdfView(doc, body, { store }) {
     body.addEventListener("wheel", onWheel, { passive: false });
     // a selection of everything copies every page's text
     body.addEventListener("keydown", (e) => {
-      if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === "a") textForAll();
+      if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === "a") {
+        selectionHolds = true;
+        textForAll();
+      }
     });
+    document.addEventListener("selectionchange", onSelectionChange);
     let lastWidth = body.clientWidth;
     resizeWatch = new ResizeObserver(() => {
       if (body.clientWidth === lastWidth || !body.clientWidth) return updateSoon();
@@ -410,7 +467,15 @@ function pdfView(doc, body, { store }) {
     },
     // what Find searches: the text layers of every page, all asked for first
     docEl: () => (fallback ? null : pagesEl),
-    beforeFind: () => info && !fallback && textForAll(),
+    beforeFind() {
+      if (!info || fallback) return;
+      findHolds = true;
+      textForAll();
+    },
+    afterFind() {
+      findHolds = false;
+      releaseAll();
+    },
     // settles when every page's text layer is there (or failed), once asked for
     textReady: () => textReady,
     beforePrint,
@@ -418,6 +483,7 @@ function pdfView(doc, body, { store }) {
       alive = false;
       clearTimeout(updateTimer);
       if (resizeWatch) resizeWatch.disconnect();
+      document.removeEventListener("selectionchange", onSelectionChange);
       for (const p of pages) p.img.removeAttribute("src");
       if (fallback) fallback.destroy();
       textDone();
