@@ -69,7 +69,7 @@ bool docWritable(const DocAccess& access, std::string_view path, std::string_vie
     return false;
 }
 
-bool fileRemembered(const DocAccess& access, std::string_view path, std::string_view real) {
+bool fileGranted(const DocAccess& access, std::string_view path, std::string_view real) {
     if (!real.empty()) return docReadable(access, path, real);
     if (!plainAbsolute(path)) return false;
     for (const auto& f : access.files) {
@@ -81,7 +81,7 @@ bool fileRemembered(const DocAccess& access, std::string_view path, std::string_
     return false;
 }
 
-bool folderRemembered(const DocAccess& access, std::string_view path, std::string_view real) {
+bool folderGranted(const DocAccess& access, std::string_view path, std::string_view real) {
     if (!real.empty()) return folderListable(access, path, real);
     if (!plainAbsolute(path)) return false;
     for (const auto& t : access.trees) {

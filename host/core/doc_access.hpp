@@ -42,11 +42,11 @@ bool folderListable(const DocAccess& access, std::string_view path, std::string_
 // tree is not writable until it is opened.
 bool docWritable(const DocAccess& access, std::string_view path, std::string_view real);
 
-// Whether the stored state may keep naming path: what is readable (or
-// listable, for a folder) now, or, when nothing is there any more
-// (real ""), what was by its name. What the state keeps is granted again at
-// the next start, so it never names more than the user opened.
-bool fileRemembered(const DocAccess& access, std::string_view path, std::string_view real);
-bool folderRemembered(const DocAccess& access, std::string_view path, std::string_view real);
+// Whether the page may name path to the host functions (and the stored
+// state keep it): what is readable (or listable, for a folder) now, or, when
+// nothing is there (real ""), what would be by its name, so that a call
+// about a file deleted meanwhile fails as not found rather than refused.
+bool fileGranted(const DocAccess& access, std::string_view path, std::string_view real);
+bool folderGranted(const DocAccess& access, std::string_view path, std::string_view real);
 
 }  // namespace fq

@@ -96,24 +96,21 @@ Status judged(std::string_view path, const char* refusal, Check check) {
 }  // namespace
 
 Status OpenedDocuments::mayRead(std::string_view path) const {
-    return judged(path, kNotOpened, [this](std::string_view p) { return check(p, docReadable); });
+    return judged(path, kNotOpened, [this](std::string_view p) { return check(p, fileGranted); });
 }
 
 Status OpenedDocuments::mayList(std::string_view path) const {
-    return judged(path, kFolderNotOpened, [this](std::string_view p) { return check(p, folderListable); });
+    return judged(path, kFolderNotOpened, [this](std::string_view p) { return check(p, folderGranted); });
 }
 
 Status OpenedDocuments::mayReach(std::string_view path) const {
     return judged(path, kNotOpened,
-                  [this](std::string_view p) { return check(p, docReadable) || check(p, folderListable); });
+                  [this](std::string_view p) { return check(p, fileGranted) || check(p, folderGranted); });
 }
 
 Status OpenedDocuments::mayWrite(std::string_view path) const {
     return judged(path, kNotWritable, [this](std::string_view p) { return check(p, docWritable); });
 }
 
-bool OpenedDocuments::remembersFile(std::string_view path) const { return check(path, fileRemembered); }
-
-bool OpenedDocuments::remembersFolder(std::string_view path) const { return check(path, folderRemembered); }
 
 }  // namespace fq

@@ -34,16 +34,13 @@ public:
     // Whether the door may serve path (decoded, as the address names it).
     bool readable(std::string_view path) const;
 
-    // The host functions' checks of a path as the page names it: cleanAbs's
-    // error for one that is not absolute, else the refusal's text above.
+    // The host functions' checks of a path as the page names it (a path with
+    // nothing there passes by its name, for the call to fail as not found):
+    // cleanAbs's error for one that is not absolute, else the refusal's text above.
     Status mayRead(std::string_view path) const;    // kNotOpened
     Status mayList(std::string_view path) const;    // kFolderNotOpened
     Status mayReach(std::string_view path) const;   // a file or a folder; kNotOpened
     Status mayWrite(std::string_view path) const;   // kNotWritable
-
-    // Whether the stored state may keep naming path (core/doc_access.hpp).
-    bool remembersFile(std::string_view path) const;
-    bool remembersFolder(std::string_view path) const;
 
 private:
     template <class Rule>

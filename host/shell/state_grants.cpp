@@ -36,7 +36,7 @@ void grantStoredState(OpenedDocuments& opened, const Json& state) {
 
 Json keptState(const OpenedDocuments& opened, Json state) {
     if (!state.is_object()) return state;
-    const auto file = [&opened](const Json& p) { return p.is_string() && opened.remembersFile(p.get<std::string>()); };
+    const auto file = [&opened](const Json& p) { return p.is_string() && static_cast<bool>(opened.mayRead(p.get<std::string>())); };
     if (auto it = state.find("tabs"); it != state.end() && it->is_array()) {
         for (auto& p : *it) {
             if (p.is_string() && !file(p)) p = "";
@@ -51,7 +51,7 @@ Json keptState(const OpenedDocuments& opened, Json state) {
     }
     if (auto it = state.find("folder"); it != state.end() && it->is_string()) {
         const std::string folder = it->get<std::string>();
-        if (!folder.empty() && !opened.remembersFolder(folder)) *it = "";
+        if (!folder.empty() && !opened.mayList(folder)) *it = "";
     }
     return state;
 }

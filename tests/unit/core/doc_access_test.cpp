@@ -106,8 +106,8 @@ TEST(DocAccess, ListsWritesAndRemembersByTheSameRule) {
         switch (c.rule) {
             case List: got = folderListable(access, c.path, c.real); break;
             case Write: got = docWritable(access, c.path, c.real); break;
-            case File: got = fileRemembered(access, c.path, c.real); break;
-            case Folder: got = folderRemembered(access, c.path, c.real); break;
+            case File: got = fileGranted(access, c.path, c.real); break;
+            case Folder: got = folderGranted(access, c.path, c.real); break;
         }
         EXPECT_EQ(got, c.allowed) << c.why << ": " << c.path;
     }
