@@ -12,6 +12,7 @@ namespace {
 const DocAccess kAccess{
     {{"/home/u/notes/a.md", "/data/notes/a.md"}, {"/home/u/b.pdf", "/home/u/b.pdf"}},
     {{"/home/u/notes", "/data/notes"}, {"/home/u", "/home/u"}, {"/srv/share", "/srv/share"}},
+    {},
 };
 
 TEST(DocAccess, ServesOpenedFilesAndTheirTreesOnly) {
@@ -53,7 +54,7 @@ TEST(DocAccess, ServesOpenedFilesAndTheirTreesOnly) {
 
 TEST(DocAccess, OpenedFileMustResolveAsItDidWhenOpened) {
     // The file named as opened but now a link elsewhere (swapped afterwards).
-    const DocAccess access{{{"/tmp/x/a.md", "/tmp/x/a.md"}}, {}};
+    const DocAccess access{{{"/tmp/x/a.md", "/tmp/x/a.md"}}, {}, {}};
     EXPECT_TRUE(docReadable(access, "/tmp/x/a.md", "/tmp/x/a.md"));
     EXPECT_FALSE(docReadable(access, "/tmp/x/a.md", "/home/u/.ssh/id_rsa"));
     // Nothing opened: nothing served.
@@ -62,7 +63,7 @@ TEST(DocAccess, OpenedFileMustResolveAsItDidWhenOpened) {
 
 // The host functions' side of the same rule: folders to list or search,
 // files to write, and what the stored state may keep naming.
-TEST(DocAccess, ListsWritesAndRemembersByTheSameRule) {
+TEST(DocAccess, ListsWritesAndGrantsByTheSameRule) {
     DocAccess access = kAccess;
     access.saveTargets = {"/home/u/new/Untitled.md"};
     enum Rule { List, Write, File, Folder };
@@ -114,7 +115,7 @@ TEST(DocAccess, ListsWritesAndRemembersByTheSameRule) {
 }
 
 TEST(DocAccess, TreeAtTheRootFolder) {
-    const DocAccess access{{}, {{"/", "/"}}};
+    const DocAccess access{{}, {{"/", "/"}}, {}};
     EXPECT_TRUE(docReadable(access, "/a.png", "/a.png"));
     EXPECT_FALSE(docReadable(access, "/.secret", "/.secret"));
     EXPECT_TRUE(folderListable(access, "/", "/"));

@@ -52,6 +52,7 @@ struct Desk {
     HostFunctions f;
     Desk() {
         app.folders.cfgDir = t.mkdir("cfg");
+        t.mkdir("cfg/backups");
         app.window = &window;
         f = makeHostFunctions(app);
     }
@@ -109,7 +110,8 @@ TEST(Grants, TheOpenDialogOpensTheFileAndItsFolderTree) {
     EXPECT_TRUE(refused(call(d.f, "lkList", {d.t.path(""), false}), kFolderNotOpened));
     EXPECT_TRUE(refused(call(d.f, "lkList", {d.t.path("docs/.git"), true}), kFolderNotOpened));
     // an opened document is written; one merely in the tree once it is opened
-    EXPECT_NE(call(d.f, "lkSave", {d.doc, "# A2\n", "", true}).find("\"conflict\":false"), std::string::npos);
+    const std::string saved = call(d.f, "lkSave", {d.doc, "# A2\n", "", true});
+    EXPECT_NE(saved.find("\"conflict\":false"), std::string::npos) << saved;
     EXPECT_EQ(fq::testing::readFile(d.doc), "# A2\n");
     EXPECT_NE(call(d.f, "lkSave", {d.sibling, "# B2\n", "", true}).find("\"conflict\":false"), std::string::npos);
     EXPECT_TRUE(refused(call(d.f, "lkSave", {d.t.path("docs/c.md"), "new", "", true}), kNotWritable));
