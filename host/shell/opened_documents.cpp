@@ -69,18 +69,14 @@ void OpenedDocuments::addSaveTarget(const std::string& path) {
     access_.saveTargets.push_back(std::move(*clean));
 }
 
-bool OpenedDocuments::readable(std::string_view path) const {
-    const std::string real = resolved(std::string(path));
-    const std::lock_guard lock(mutex_);
-    return docReadable(access_, path, real);
-}
-
 template <class Rule>
 bool OpenedDocuments::check(std::string_view path, Rule rule) const {
     const std::string real = resolved(std::string(path));
     const std::lock_guard lock(mutex_);
     return rule(access_, path, real);
 }
+
+bool OpenedDocuments::readable(std::string_view path) const { return check(path, docReadable); }
 
 namespace {
 
@@ -111,6 +107,5 @@ Status OpenedDocuments::mayReach(std::string_view path) const {
 Status OpenedDocuments::mayWrite(std::string_view path) const {
     return judged(path, kNotWritable, [this](std::string_view p) { return check(p, docWritable); });
 }
-
 
 }  // namespace fq
