@@ -67,7 +67,8 @@ const pageReady = async (d) => {
   }
 };
 const load = await measure(
-  { binary, env, browserName: "folioquill" },
+  // the folder named on the command line lets the page load its files
+  { binary, args: [home], env, browserName: "folioquill" },
   "length = (await lkLoad(path)).content.length;",
   pageReady,
 );

@@ -77,7 +77,8 @@ const measureScript = `
   })().catch((e) => done({ error: String(e) }));`;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const s = await openSession({ binary, env: homeEnv(home), browserName: "folioquill" });
+// the folder named on the command line lets the page load its files
+const s = await openSession({ binary, args: [home], env: homeEnv(home), browserName: "folioquill" });
 try {
   await s.driver.manage().setTimeouts({ script: 600000 });
   while (!(await s.driver.executeScript("return document.body && document.body.dataset.ready === '1'"))) {

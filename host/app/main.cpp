@@ -45,6 +45,7 @@
 #include "shell/pdf_first_page.hpp"
 #include "shell/start_answers.hpp"
 #include "shell/start_functions.hpp"
+#include "shell/state_grants.hpp"
 #include "shell/document_functions.hpp"
 #include "documents/load.hpp"
 #include "shell/ocr_jobs.hpp"
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
         handToRunningWindow(instances, handOverFrame({paths, cl.showTypes}), kHandOverTimeoutMs)) {
         return 0;
     }
+    // One application object for the life of the process.
+    static App app;
     // Listening from here on: a later start while this window is still
     // coming up hands its request over, and the request waits for the page.
     ForwardedRequests forwarded;
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
         auto started = InstanceListener::start(instances, [&hooksRef, &forwarded](HandOver request) {
             WebViewHost::dispatch([&hooksRef, &forwarded, request = std::move(request)] {
                 if (hooksRef) hooksRef->present();
+                // the user named them to the later start
+                for (const auto& path : request.paths) app.opened.addPath(path);
                 forwarded.add(request);
             });
         });
@@ -125,9 +130,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // One application object for the life of the process.
-    static App app;
     app.args = paths;
+    for (const auto& path : app.args) app.opened.addPath(path);
     app.showTypes = cl.showTypes;
     app.folders = appFolders();
     if (auto st = settleFolders(app.folders); !st) fatal(st.error());
@@ -204,6 +208,7 @@ int main(int argc, char** argv) {
     // read once: they place the window below and go with the page's document
     const auto savedPlacement = loadWindowState(app.folders.cfgDir);
     const auto pageState = lkStateGet(app.folders.cfgDir);
+    grantStoredState(app.opened, pageState);
     if (!pdfArgs.empty()) {
         const int windowWidth = !savedPlacement          ? options.width
                                 : savedPlacement->maximized ? screenWidth
@@ -295,7 +300,8 @@ int main(int argc, char** argv) {
         if (flushed) return;
         flushed = true;
         const auto answer = view.evaluateText(leavingScript(), kPageAnswerBound);
-        const Status st = keepLeaving(app.folders.cfgDir, app.folders.recoveryDir(), answer.value_or(""), keepUnsaved);
+        const Status st = keepLeaving(app.folders.cfgDir, app.folders.recoveryDir(), answer.value_or(""), keepUnsaved,
+                                     app.opened);
         if (!st && answer) g_warning("the unsaved text was not all kept: %s", st.error().c_str());
     };
     // Set once the program is on its way out: a close asked meanwhile (its

@@ -56,7 +56,8 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     std::vector<std::string> envTexts = mergedEnvironment(options.env);
     auto envp = pointers(envTexts);
     auto started = sys::spawn(program, argTexts,
-                              {.out = outPipe->second.get(), .err = errPipe->second.get(), .envp = envp.data(),
+                              {.in = options.in < 0 ? sys::SpawnOptions::kDevNull : options.in,
+                               .out = outPipe->second.get(), .err = errPipe->second.get(), .envp = envp.data(),
                                .closeOthers = true});
     outPipe->second.reset();
     errPipe->second.reset();

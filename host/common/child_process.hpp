@@ -33,6 +33,9 @@ struct ChildOptions {
     size_t outputCap = size_t(64) << 20;  // per stream
     // NAME=value entries set on top of this process's environment.
     std::vector<std::string> env;
+    // The child's standard input: a descriptor of the caller's, which stays
+    // the caller's; -1 reads /dev/null.
+    int in = -1;
 };
 
 // program is a path (no search); args are the arguments after argv[0].

@@ -33,6 +33,8 @@ bool visibleBelow(std::string_view p, std::string_view dir) {
     return !rest.empty() && !holdsHiddenName(rest);
 }
 
+bool sameOrVisibleBelow(std::string_view p, std::string_view dir) { return p == dir || visibleBelow(p, dir); }
+
 }  // namespace
 
 bool docReadable(const DocAccess& access, std::string_view path, std::string_view real) {
@@ -42,6 +44,48 @@ bool docReadable(const DocAccess& access, std::string_view path, std::string_vie
     }
     for (const auto& t : access.trees) {
         if (visibleBelow(path, t.dir) && visibleBelow(real, t.real)) return true;
+    }
+    return false;
+}
+
+bool folderListable(const DocAccess& access, std::string_view path, std::string_view real) {
+    if (!plainAbsolute(path) && path != "/") return false;
+    if (!plainAbsolute(real) && real != "/") return false;
+    for (const auto& t : access.trees) {
+        if (sameOrVisibleBelow(path, t.dir) && sameOrVisibleBelow(real, t.real)) return true;
+    }
+    return false;
+}
+
+bool docWritable(const DocAccess& access, std::string_view path, std::string_view real) {
+    if (!plainAbsolute(path)) return false;
+    for (const auto& target : access.saveTargets) {
+        if (target == path) return true;
+    }
+    if (!real.empty() && !plainAbsolute(real)) return false;
+    for (const auto& f : access.files) {
+        if (f.path == path && (real.empty() || f.real == real)) return true;
+    }
+    return false;
+}
+
+bool fileGranted(const DocAccess& access, std::string_view path, std::string_view real) {
+    if (!real.empty()) return docReadable(access, path, real);
+    if (!plainAbsolute(path)) return false;
+    for (const auto& f : access.files) {
+        if (f.path == path) return true;
+    }
+    for (const auto& t : access.trees) {
+        if (visibleBelow(path, t.dir)) return true;
+    }
+    return false;
+}
+
+bool folderGranted(const DocAccess& access, std::string_view path, std::string_view real) {
+    if (!real.empty()) return folderListable(access, path, real);
+    if (!plainAbsolute(path)) return false;
+    for (const auto& t : access.trees) {
+        if (sameOrVisibleBelow(path, t.dir)) return true;
     }
     return false;
 }

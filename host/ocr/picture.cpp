@@ -9,6 +9,8 @@
 namespace fq::ocr {
 namespace {
 
+constexpr const char* kNotPixbufFormat = "not a GdkPixbuf format";
+
 struct ObjectUnref {
     void operator()(void* object) const { g_object_unref(object); }
 };
@@ -49,22 +51,47 @@ PixPtr toPix(GdkPixbuf* pb) {
     return pix;
 }
 
-Expected<Picture> readWithPixbuf(const std::string& path, int limit) {
+// The size the loader announces, and the size to decode at: reduced when
+// the picture is larger than the limit (formats that can, decode reduced).
+struct Sizes {
+    int limit = 0;
     int storedW = 0;
     int storedH = 0;
-    if (!gdk_pixbuf_get_file_info(path.c_str(), &storedW, &storedH)) return fail("not a GdkPixbuf format");
-    GError* raw = nullptr;
-    PixbufPtr loaded;
-    const double reduce = storedW > 0 && storedH > 0 ? reductionFor(storedW, storedH, limit) : 1.0;
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, int w, int h, gpointer data) {
+    auto* sizes = static_cast<Sizes*>(data);
+    sizes->storedW = w;
+    sizes->storedH = h;
+    const double reduce = w > 0 && h > 0 ? reductionFor(w, h, sizes->limit) : 1.0;
     if (reduce < 1.0) {
-        const int w = std::max(1, static_cast<int>(std::floor(storedW * reduce)));
-        const int h = std::max(1, static_cast<int>(std::floor(storedH * reduce)));
-        loaded.reset(gdk_pixbuf_new_from_file_at_scale(path.c_str(), w, h, TRUE, &raw));
-    } else {
-        loaded.reset(gdk_pixbuf_new_from_file(path.c_str(), &raw));
+        gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(std::floor(w * reduce))),
+                                   std::max(1, static_cast<int>(std::floor(h * reduce))));
     }
-    ErrorPtr error(raw);
-    if (!loaded) return fail(error ? error->message : "the picture could not be read");
+}
+
+Expected<Picture> readWithPixbuf(std::string_view bytes, int limit) {
+    const std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new());
+    Sizes sizes{limit};
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &sizes);
+    GError* raw = nullptr;
+    const auto* data = reinterpret_cast<const guchar*>(bytes.data());
+    const bool written = gdk_pixbuf_loader_write(loader.get(), data, bytes.size(), &raw);
+    // Closed whatever happened: the loader complains when dropped open.
+    GError* closing = nullptr;
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &closing : nullptr);
+    ErrorPtr error(written ? closing : raw);
+    if (!written || !closed) {
+        if (error && error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_UNKNOWN_TYPE) {
+            return fail(kNotPixbufFormat);
+        }
+        return fail(error ? error->message : "the picture could not be read");
+    }
+    GdkPixbuf* got = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (!got) return fail("the picture could not be read");
+    const PixbufPtr loaded(GDK_PIXBUF(g_object_ref(got)));
+    const int storedW = sizes.storedW;
+    const int storedH = sizes.storedH;
     const char* orientation = gdk_pixbuf_get_option(loaded.get(), "orientation");
     const bool turned = orientation && orientation[0] >= '5' && orientation[0] <= '8';
     PixbufPtr upright(gdk_pixbuf_apply_embedded_orientation(loaded.get()));
@@ -92,12 +119,14 @@ Expected<Picture> readWithPixbuf(const std::string& path, int limit) {
     return picture;
 }
 
-Expected<Picture> readWithLeptonica(const std::string& path, int limit) {
-    int w = 0, h = 0, bps = 0, spp = 0;
-    if (pixReadHeader(path.c_str(), nullptr, &w, &h, &bps, &spp, nullptr) != 0 || w <= 0 || h <= 0) {
+Expected<Picture> readWithLeptonica(std::string_view bytes, int limit) {
+    const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
+    l_int32 w = 0, h = 0, bps = 0, spp = 0;
+    if (bytes.empty() || pixReadHeaderMem(data, bytes.size(), nullptr, &w, &h, &bps, &spp, nullptr) != 0 || w <= 0 ||
+        h <= 0) {
         return fail("unknown picture format");
     }
-    PixPtr pix(pixRead(path.c_str()));
+    PixPtr pix(pixReadMem(data, bytes.size()));
     if (!pix) return fail("the picture could not be decoded");
     Picture picture;
     picture.width = pixGetWidth(pix.get());
@@ -121,19 +150,14 @@ double reductionFor(double w, double h, int limit) {
     return 1.0;
 }
 
-Expected<Picture> readPicture(const std::string& path, int limit) {
-    auto pixbuf = readWithPixbuf(path, limit);
+Expected<Picture> readPicture(std::string_view bytes, int limit) {
+    if (bytes.empty()) return fail("the picture is empty");
+    auto pixbuf = readWithPixbuf(bytes, limit);
     if (pixbuf) return pixbuf;
-    auto lept = readWithLeptonica(path, limit);
+    auto lept = readWithLeptonica(bytes, limit);
     if (lept) return lept;
-    // GdkPixbuf names the cause best (missing file, unknown format).
-    if (pixbuf.error() == "not a GdkPixbuf format") {
-        GError* raw = nullptr;
-        PixbufPtr probe(gdk_pixbuf_new_from_file(path.c_str(), &raw));
-        ErrorPtr error(raw);
-        if (error) return fail(error->message);
-        return lept;
-    }
+    // GdkPixbuf names the cause best, unless it knows no such format.
+    if (pixbuf.error() == kNotPixbufFormat) return lept;
     return pixbuf;
 }
 

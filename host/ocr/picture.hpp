@@ -1,9 +1,10 @@
-// Reading a picture for recognition: decoded by GdkPixbuf (which applies the
+// Reading a picture for recognition from its bytes: decoded by GdkPixbuf (which applies the
 // EXIF orientation), else by Leptonica; reduced to fit the engine's limit.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/expected.hpp"
 
@@ -23,9 +24,10 @@ struct Picture {
     double scale = 1.0;   // pix pixels per full-size pixel, at most 1
 };
 
-// The picture at path, no side longer than limit, whatever its size: formats
-// that can decode reduced (JPEG) do so. Errors are the decoders' own texts.
-Expected<Picture> readPicture(const std::string& path, int limit);
+// The picture in bytes (a file's whole content), no side longer than limit,
+// whatever its size: formats that can decode reduced (JPEG) do so. Errors
+// are the decoders' own texts, "the picture is empty", "unknown picture format".
+Expected<Picture> readPicture(std::string_view bytes, int limit);
 
 // The scale that brings the longer side of w × h down to limit, else 1.
 double reductionFor(double w, double h, int limit);

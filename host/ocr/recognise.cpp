@@ -36,13 +36,13 @@ std::string takeText(char* raw) {
 
 }  // namespace
 
-std::string recognise(const std::string& path) {
+std::string recognise(std::string_view bytes) {
     const std::string folder = tessdataFolder(std::getenv("TESSDATA_PREFIX"));
     const auto locale = userLocale(env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
     const auto choice = chooseLanguages(locale, installedModels(folder));
     if (!choice) return errorJson(kNoLanguage);
 
-    auto picture = readPicture(path, kEngineLimit);
+    auto picture = readPicture(bytes, kEngineLimit);
     if (!picture) return errorJson(picture.error());
 
     tesseract::TessBaseAPI api;

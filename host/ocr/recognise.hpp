@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace fq::ocr {
 
@@ -20,7 +21,7 @@ inline constexpr const char* kNoLanguage =
     "No OCR language is installed. Install Tesseract language data for your language "
     "(for example the package tesseract-ocr-eng).";
 
-// The answer for path as JSON text; every failure is its "error".
-std::string recognise(const std::string& path);
+// The answer for a picture's bytes as JSON text; every failure is its "error".
+std::string recognise(std::string_view bytes);
 
 }  // namespace fq::ocr

@@ -114,15 +114,20 @@ std::string withDefaultExt(std::string_view chosen, std::string_view defaultExt)
     return out;
 }
 
-Expected<std::string> externalTarget(std::string_view target, const ProgramTypeCheck& isProgramType) {
+Expected<std::string> externalPath(std::string_view target) {
     const std::string_view trimmed = trimAscii(target);
     const std::string low = lower(trimmed.substr(0, 8));
     for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:", "sms:"}) {
-        if (low.starts_with(scheme)) return std::string(trimmed);
+        if (low.starts_with(scheme)) return std::string();
     }
     std::string path(trimmed);
     if (low.starts_with("file:")) path = TRY(fileURLToPath(trimmed));
-    path = TRY(cleanAbs(path));
+    return cleanAbs(path);
+}
+
+Expected<std::string> externalTarget(std::string_view target, const ProgramTypeCheck& isProgramType) {
+    const std::string path = TRY(externalPath(target));
+    if (path.empty()) return std::string(trimAscii(target));
     auto st = sys::stat(path);
     if (!st) return fail("file not found: " + path);
     // A link in a document must never start a program: not by an execute

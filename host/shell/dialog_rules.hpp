@@ -43,6 +43,10 @@ std::string withDefaultExt(std::string_view chosen, std::string_view defaultExt)
 // a script or a launcher.
 using ProgramTypeCheck = std::function<bool(const std::string& path)>;
 
+// The cleaned path a target to open names, "" for a web, mail, telephone or
+// sms link. Errors: those of fileURLToPath and cleanAbs.
+Expected<std::string> externalPath(std::string_view target);
+
 // The URI to hand to the default application: a web, mail, telephone or
 // sms link trimmed and unchanged, else a file URL of the checked path.
 // Errors: those of fileURLToPath and cleanAbs, "file not found: " + path,

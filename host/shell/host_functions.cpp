@@ -11,6 +11,7 @@
 #include "shell/picture_functions.hpp"
 #include "shell/start_answers.hpp"
 #include "shell/start_functions.hpp"
+#include "shell/state_grants.hpp"
 #include "shell/update_functions.hpp"
 
 namespace fq {
@@ -33,6 +34,7 @@ HostFunctions makeHostFunctions(App& app) {
         lkConfirm(app, std::move(r), m, ok, cancel);
     });
     f.addLong<Text>("lkLoad", [&app](Text path) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
         if (app.loadAhead) {
             if (auto clean = cleanAbs(path)) {
                 if (auto ahead = app.loadAhead->take(*clean)) return std::move(*ahead);
@@ -40,24 +42,34 @@ HostFunctions makeHostFunctions(App& app) {
         }
         return loadForPage(app, path);
     });
-    f.add<Text>("lkMod", [](Text path) { return lkMod(path); });
+    f.add<Text>("lkMod", [&app](Text path) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
+        return lkMod(path);
+    });
     f.addLong<Text, Text>("lkRender", [&app](Text md, Text path) -> Expected<Json> {
         auto html = TRY(lkRender(md, path, app.renderer));
         return Json(htmlThroughDoor(app, html.get<std::string>()));
     });
     f.add<Text, Text, Text, bool>("lkSave", [&app](Text path, Text content, Text mod, bool force) -> Expected<Json> {
+        TRY(app.opened.mayWrite(path));
         auto saved = TRY(lkSave(app.folders.backupsDir(), path, content, mod, force, app.renderer));
         if (saved.contains("file")) openThroughDoor(app, saved["file"]);
         return saved;
     });
     f.addLong<Text, bool>("lkList", [&app](Text path, bool all) -> Expected<Json> {
+        TRY(app.opened.mayList(path));
         auto listing = TRY(lkList(path, all));
         listThroughDoor(app, listing);
         return listing;
     });
-    f.addLong<Text, Text>("lkSearch", [](Text path, Text query) { return lkSearch(path, query); });
+    f.addLong<Text, Text>("lkSearch", [&app](Text path, Text query) -> Expected<Json> {
+        TRY(app.opened.mayList(path));
+        return lkSearch(path, query);
+    });
     f.add<>("lkStateGet", [&app]() -> Expected<Json> { return lkStateGet(app.folders.cfgDir); });
-    f.add<Json>("lkStateSet", [&app](Json state) { return lkStateSet(app.folders.cfgDir, state); });
+    f.add<Json>("lkStateSet", [&app](Json state) {
+        return lkStateSet(app.folders.cfgDir, keptState(app.opened, std::move(state)));
+    });
     f.addLater<Text>("lkOpenExternal", [&app](Reply r, Text t) { lkOpenExternal(app, std::move(r), t); });
     f.addLater<Text>("lkReveal", [&app](Reply r, Text p) { lkReveal(app, std::move(r), p); });
     f.add<Int>("lkSetDirty", [&app](Int count) -> Expected<Json> {
@@ -77,19 +89,33 @@ HostFunctions makeHostFunctions(App& app) {
         if (auto st = openDefaultApps(); !st) return fail(st.error());
         return Json(true);
     });
-    f.add<Text, Int>("lkOcr", [&app](Text path, Int id) { return lkOcr(app, path, id); });
+    f.add<Text, Int>("lkOcr", [&app](Text path, Int id) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
+        return lkOcr(app, path, id);
+    });
     f.add<>("lkUpdateState", [&app]() -> Expected<Json> { return lkUpdateState(app); });
     f.add<>("lkCheckUpdate", [&app]() -> Expected<Json> { return lkCheckUpdate(app); });
     f.addLater<>("lkInstallUpdate", [&app](Reply reply) { lkInstallUpdate(app, std::move(reply)); });
-    f.add<Text>("lkCopyImage", [&app](Text path) { return lkCopyImage(app, path); });
+    f.add<Text>("lkCopyImage", [&app](Text path) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
+        return lkCopyImage(app, path);
+    });
     // Beyond the designed 25: unsaved text kept against crashes (see lkRecovery).
-    f.add<Text, Json, Text>("lkRecovery", [&app](Text path, Json text, Text mod) {
+    f.add<Text, Json, Text>("lkRecovery", [&app](Text path, Json text, Text mod) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
         return lkRecovery(app.folders.recoveryDir(), path, text, mod);
     });
-    f.addLong<Text>("lkPdfInfo", [&app](Text path) { return lkPdfInfo(app.pdfs, app.pdfBase, path); });
-    f.addLong<Text, Int>("lkPdfText", [&app](Text path, Int page) { return lkPdfText(app.pdfs, path, page); });
+    f.addLong<Text>("lkPdfInfo", [&app](Text path) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
+        return lkPdfInfo(app.pdfs, app.pdfBase, path);
+    });
+    f.addLong<Text, Int>("lkPdfText", [&app](Text path, Int page) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
+        return lkPdfText(app.pdfs, path, page);
+    });
     // A large picture's stage-sized stand-in (see lkPicturePreview).
-    f.addLong<Text, Int, Int>("lkPicturePreview", [&app](Text path, Int w, Int h) {
+    f.addLong<Text, Int, Int>("lkPicturePreview", [&app](Text path, Int w, Int h) -> Expected<Json> {
+        TRY(app.opened.mayRead(path));
         return lkPicturePreview(app.reader, path, w, h);
     });
     return f;

@@ -22,6 +22,17 @@
 // instead (shell/start_answers.hpp). The file addresses in the answers of
 // lkLoad, lkSave, lkList and lkRender are document addresses, and what they
 // name becomes readable through the document door (shell/doc_door.hpp).
+//
+// The page names no path the user did not give it (shell/opened_documents.hpp):
+// lkLoad, lkMod, lkRecovery, lkCopyImage, lkOcr, lkPdfInfo, lkPdfText and
+// lkPicturePreview take only a readable file, lkList and lkSearch an opened
+// folder or one in its tree, lkSave only an opened document or a path the
+// save dialog answered, lkOpenExternal and lkReveal only a readable file or
+// folder (lkOpenExternal also the backups folder). A refused path answers
+// "this file was not opened in Folioquill", "this folder was not opened in
+// Folioquill" or "Folioquill writes only a document opened in it or a file
+// chosen in its save dialog", before anything is read or written. lkStateSet
+// keeps only paths the user opened (shell/state_grants.hpp).
 #pragma once
 
 #include "shell/app.hpp"

@@ -5,6 +5,7 @@
 #include "core/paths.hpp"
 #include "documents/recovery.hpp"
 #include "shell/start_functions.hpp"
+#include "shell/state_grants.hpp"
 
 namespace fq {
 
@@ -22,7 +23,7 @@ std::string textField(const Json& j, const char* key) {
 }  // namespace
 
 Status keepLeaving(const std::string& cfgDir, const std::string& recoveryDir, std::string_view answer,
-                   bool keepUnsaved) {
+                   bool keepUnsaved, const OpenedDocuments& opened) {
     Status first;
     const auto note = [&first](Status st) {
         if (!st && first) first = std::move(st);
@@ -54,7 +55,7 @@ Status keepLeaving(const std::string& cfgDir, const std::string& recoveryDir, st
         }
     }
     if (const auto it = j.find("state"); it != j.end() && it->is_object()) {
-        if (auto st = lkStateSet(cfgDir, *it); !st) note(fail(st.error()));
+        if (auto st = lkStateSet(cfgDir, keptState(opened, *it)); !st) note(fail(st.error()));
     }
     return first;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/expected.hpp"
+#include "shell/opened_documents.hpp"
 
 namespace fq {
 
@@ -19,10 +20,11 @@ std::string leavingScript();
 //   {"unsaved":[{"path","text","mod"}...], "saved":[path...], "state":{...}|null}
 // Each unsaved text goes to the recovery folder with the stamp it was edited
 // from; a saved (clean) document's kept text is forgotten; the state record
-// is written when there is one. keepUnsaved false ("Close anyway") forgets
+// is written when there is one, keeping only the paths the user opened
+// (shell/state_grants.hpp). keepUnsaved false ("Close anyway") forgets
 // every kept text instead. Every part is tried; the answer is the first
 // failure, with its cause.
 Status keepLeaving(const std::string& cfgDir, const std::string& recoveryDir, std::string_view answer,
-                   bool keepUnsaved);
+                   bool keepUnsaved, const OpenedDocuments& opened);
 
 }  // namespace fq

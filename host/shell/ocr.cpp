@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+
+#include "common/unique_fd.hpp"
 
 #include "core/helpers.hpp"
 #include "core/paths.hpp"
@@ -97,6 +102,12 @@ std::string failed(const std::string& error) {
     return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// As the worker answers a picture it cannot decode.
+std::string unreadable(const std::string& error) {
+    Json out{{"lines", Json::array()}, {"width", 0}, {"height", 0}, {"lang", ""}, {"text", ""}, {"error", error}};
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n\f\v");
     if (first == std::string::npos) return "";
@@ -122,11 +133,15 @@ std::string runOcr(const std::string& worker, const std::string& path, std::chro
                    std::stop_token stop) {
     // Said plainly: the system's "No such file or directory" names no remedy.
     if (!isRunnableFile(worker)) return failed("the OCR engine could not be started: " + missingHelperText(baseName(worker)));
+    // The confined worker opens nothing of the user's: it reads the file as its input.
+    const UniqueFd picture(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!picture) return unreadable("the picture could not be read: " + std::string(std::strerror(errno)));
     ChildOptions options;
     options.limit = limit;
+    options.in = picture.get();
     // Tesseract's threads only fight each other on a small machine.
     options.env = {"OMP_THREAD_LIMIT=1"};
-    return ocrAnswer(runChild(worker, {path}, options, std::move(stop)), limit);
+    return ocrAnswer(runChild(worker, {}, options, std::move(stop)), limit);
 }
 
 std::string ocrDoneScript(int64_t id, const std::string& record) {

@@ -8,6 +8,8 @@
 //     error, else why it failed (did not start, exit status, time limit),
 //     or missingHelperText when the worker is not there
 //   "the OCR engine gave no readable answer"  (it ended well, output not the record)
+//   "the picture could not be read: " + the system's reason  (the host could
+//     not open it; "lines" is [] as for a picture the worker cannot decode)
 #pragma once
 
 #include <chrono>
@@ -25,7 +27,8 @@ inline constexpr std::chrono::milliseconds kOcrLimit{120000};
 // The record for one run of the worker, as JSON text.
 std::string ocrAnswer(const ChildRun& run, std::chrono::milliseconds limit);
 
-// Runs worker on path (cleaned, absolute) with OMP_THREAD_LIMIT=1.
+// Runs worker with OMP_THREAD_LIMIT=1 on the file at path (cleaned,
+// absolute), opened here and given as its standard input.
 std::string runOcr(const std::string& worker, const std::string& path,
                    std::chrono::milliseconds limit = kOcrLimit, std::stop_token stop = {});
 

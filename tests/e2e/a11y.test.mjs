@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { Home, launch, typeAtEnd } from "./harness.mjs";
+import { Home, launch, typeAtEnd, startAgain } from "./harness.mjs";
 import { pdf, png, wav, font } from "./fixtures.mjs";
 
 const require = createRequire(import.meta.url);
@@ -90,7 +90,8 @@ describe("WCAG 2.1 AA in every state", () => {
   }
 
   async function open(path, ready) {
-    await app.runAsync(`await window.lk.openPaths([arguments[0]])`, path);
+    // handed over as a later start would, since the page opens nothing by itself
+    startAgain(home, [path]);
     await app.until(ready, "the view of " + path, 30000);
   }
 

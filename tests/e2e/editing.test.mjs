@@ -147,7 +147,8 @@ describe("editing", () => {
 
   it("hands a web link to the desktop's handler trimmed with its letter case, and refuses programs", async () => {
     const record = recordingHandler(home, ["x-scheme-handler/https"]);
-    app = await launch(home);
+    // the folder opened: a program in it is refused as a program, not as a stranger
+    app = await launch(home, { args: [home.docs] });
     const r = await app.call("lkOpenExternal", "  HTTPS://Example.COM/Path?Q=1  ");
     assert.deepEqual(r, { ok: true, value: true });
     await until(() => existsSync(record), 5000, "the handler's record");

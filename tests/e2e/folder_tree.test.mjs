@@ -4,7 +4,7 @@ import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Home, Key, launch, until as untilIn } from "./harness.mjs";
+import { Home, Key, launch, startAgain, until as untilIn } from "./harness.mjs";
 
 const ROWS = `Array.from(document.querySelectorAll("#tree .row")).map((r) => r.dataset.path)`;
 
@@ -28,7 +28,7 @@ describe("a folder of 100,000 documents", () => {
   it("shows its first rows and the open document's row, drawing only the rows in sight", async () => {
     const far = join(big, name(77777));
     // a second tab in the big folder; the sidebar keeps the first folder
-    await app.run(`window.lk.openPaths([arguments[0]])`, far);
+    startAgain(home, [far]);
     await untilIn(() => app.activeName().then((n) => n === name(77777)), 8000, "the far document's tab");
     await app.run(
       `const s = (window.__probe = { gaps: [], done: 0 });

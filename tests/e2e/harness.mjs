@@ -626,6 +626,13 @@ export async function launch(home, options = {}) {
 }
 
 // Runs the program without a window: no display, no automation.
+// A later start of the program naming paths, as a user's second command: the
+// running window is handed them, and so may open them; the start ends.
+export function startAgain(home, paths) {
+  const r = spawnSync(binary, paths, { env: home.env, cwd: home.docs, encoding: "utf8", timeout: 20000 });
+  if (r.status !== 0) throw new Error(`the later start ended with ${r.status ?? r.signal}: ${r.stderr}`);
+}
+
 export function runPlain(home, args, { env = {} } = {}) {
   const e = { ...home.env, ...env };
   delete e.DISPLAY;

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync, unlinkSync } from "node:fs";
 import { join } from "node:path";
-import { Home, launch, sleep, recordingHandler } from "./harness.mjs";
+import { Home, launch, sleep, recordingHandler, startAgain } from "./harness.mjs";
 
 const FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const magick = (...args) => execFileSync("convert", args, { stdio: ["ignore", "ignore", "inherit"] });
@@ -186,7 +186,8 @@ describe("pictures", () => {
   });
 
   it("with no sibling pictures both buttons are disabled and no position shows", async () => {
-    await app.runAsync(`await window.lk.openPaths([arguments[0]])`, p.lonely);
+    // a folder of its own, never opened: handed over as a later start would
+    startAgain(home, [p.lonely]);
     await waitName("only.png");
     await until(`document.querySelectorAll("${PANE} .thumb").length === 1`, "one thumbnail");
     const v = await view();

@@ -12,6 +12,7 @@ namespace {
 const DocAccess kAccess{
     {{"/home/u/notes/a.md", "/data/notes/a.md"}, {"/home/u/b.pdf", "/home/u/b.pdf"}},
     {{"/home/u/notes", "/data/notes"}, {"/home/u", "/home/u"}, {"/srv/share", "/srv/share"}},
+    {},
 };
 
 TEST(DocAccess, ServesOpenedFilesAndTheirTreesOnly) {
@@ -53,17 +54,72 @@ TEST(DocAccess, ServesOpenedFilesAndTheirTreesOnly) {
 
 TEST(DocAccess, OpenedFileMustResolveAsItDidWhenOpened) {
     // The file named as opened but now a link elsewhere (swapped afterwards).
-    const DocAccess access{{{"/tmp/x/a.md", "/tmp/x/a.md"}}, {}};
+    const DocAccess access{{{"/tmp/x/a.md", "/tmp/x/a.md"}}, {}, {}};
     EXPECT_TRUE(docReadable(access, "/tmp/x/a.md", "/tmp/x/a.md"));
     EXPECT_FALSE(docReadable(access, "/tmp/x/a.md", "/home/u/.ssh/id_rsa"));
     // Nothing opened: nothing served.
     EXPECT_FALSE(docReadable(DocAccess{}, "/tmp/x/a.md", "/tmp/x/a.md"));
 }
 
+// The host functions' side of the same rule: folders to list or search,
+// files to write, and what the stored state may keep naming.
+TEST(DocAccess, ListsWritesAndGrantsByTheSameRule) {
+    DocAccess access = kAccess;
+    access.saveTargets = {"/home/u/new/Untitled.md"};
+    enum Rule { List, Write, File, Folder };
+    struct Case {
+        Rule rule;
+        const char* path;
+        const char* real;
+        bool allowed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {List, "/srv/share", "/srv/share", true, "an opened folder itself"},
+        {List, "/home/u/notes", "/data/notes", true, "an opened document's folder, through a link"},
+        {List, "/srv/share/deep", "/srv/share/deep", true, "below an opened folder"},
+        {List, "/home/u/notes", "/data/other", false, "the folder, but resolving elsewhere"},
+        {List, "/home/u/.ssh", "/home/u/.ssh", false, "a hidden folder in a tree"},
+        {List, "/srv", "/srv", false, "above an opened folder"},
+        {List, "/srv/share/../../etc", "/etc", false, "dot-dot"},
+        {List, "/srv/share/deep/", "/srv/share/deep", false, "a trailing slash"},
+        {List, "/", "/", false, "the root folder, never opened"},
+        {Write, "/home/u/notes/a.md", "/data/notes/a.md", true, "an opened document"},
+        {Write, "/home/u/notes/a.md", "", true, "an opened document deleted meanwhile"},
+        {Write, "/home/u/notes/a.md", "/home/u/.bashrc", false, "an opened document now a link elsewhere"},
+        {Write, "/home/u/notes/other.md", "/data/notes/other.md", false, "in a tree but never opened"},
+        {Write, "/home/u/new/Untitled.md", "", true, "the save dialog's answer"},
+        {Write, "/home/u/new/Untitled.md", "/home/u/new/Untitled.md", true, "the save dialog's answer, replaced"},
+        {Write, "/home/u/new/Other.md", "", false, "beside the save dialog's answer"},
+        {Write, "/home/u/.bashrc", "/home/u/.bashrc", false, "a hidden file never opened"},
+        {File, "/home/u/notes/a.md", "/data/notes/a.md", true, "an opened document"},
+        {File, "/home/u/notes/gone.md", "", true, "gone, but in a tree by its name"},
+        {File, "/home/u/notes/gone.md", "/etc/passwd", false, "in a tree by name, a link out"},
+        {File, "/etc/passwd", "", false, "gone and never opened"},
+        {File, "/home/u/.ssh/id_rsa", "", false, "gone, hidden"},
+        {Folder, "/srv/share", "/srv/share", true, "an opened folder"},
+        {Folder, "/srv/share/gone", "", true, "gone, below an opened folder"},
+        {Folder, "/etc", "/etc", false, "never opened"},
+        {Folder, "/etc", "", false, "gone and never opened"},
+    };
+    for (const auto& c : cases) {
+        bool got = false;
+        switch (c.rule) {
+            case List: got = folderListable(access, c.path, c.real); break;
+            case Write: got = docWritable(access, c.path, c.real); break;
+            case File: got = fileGranted(access, c.path, c.real); break;
+            case Folder: got = folderGranted(access, c.path, c.real); break;
+        }
+        EXPECT_EQ(got, c.allowed) << c.why << ": " << c.path;
+    }
+}
+
 TEST(DocAccess, TreeAtTheRootFolder) {
-    const DocAccess access{{}, {{"/", "/"}}};
+    const DocAccess access{{}, {{"/", "/"}}, {}};
     EXPECT_TRUE(docReadable(access, "/a.png", "/a.png"));
     EXPECT_FALSE(docReadable(access, "/.secret", "/.secret"));
+    EXPECT_TRUE(folderListable(access, "/", "/"));
+    EXPECT_FALSE(folderListable(access, "/.config", "/.config"));
 }
 
 }  // namespace

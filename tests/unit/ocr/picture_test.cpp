@@ -26,7 +26,7 @@ std::string whitePgm(const TempFolder& dir, int w, int h) {
 
 TEST(OcrPicture, BeyondOneHundredTwentyMegapixelsIsReducedNotRefused) {
     TempFolder dir;
-    const auto picture = fq::ocr::readPicture(whitePgm(dir, 12000, 10500), 4096);
+    const auto picture = fq::ocr::readPicture(fq::testing::readFile(whitePgm(dir, 12000, 10500)), 4096);
     ASSERT_TRUE(picture) << picture.error();
     EXPECT_EQ(picture->width, 12000);
     EXPECT_EQ(picture->height, 10500);

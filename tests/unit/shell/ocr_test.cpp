@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "common/sys.hpp"
 #include "core/paths.hpp"
 #include "shell/ocr.hpp"
 #include "shell/ocr_jobs.hpp"
@@ -70,6 +74,48 @@ TEST(Ocr, TwoLinesJoinedWithOneLineFeed) {
     EXPECT_EQ(alpha["words"].size(), 1u);
     EXPECT_NEAR(alpha["x"].get<double>(), 30, 10);
     EXPECT_LT(alpha["y"].get<double>() + alpha["h"].get<double>(), 130);
+}
+
+// A field of /proc/PID/status, "" until the line is there.
+std::string statusField(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+    }
+    return "";
+}
+
+// The worker confines itself before it reads the picture: seen from outside
+// while it waits for its input, then recognising the picture all the same.
+TEST(Ocr, TheWorkerIsConfinedWhileItWorks) {
+    TempFolder dir;
+    const auto pic = dir.path("p.png");
+    drawPicture(pic, 500, 150, 56, {{20, 100, "Hello"}});
+    auto input = fq::sys::pipe("picture");
+    auto output = fq::sys::pipe("answer");
+    ASSERT_TRUE(input && output);
+    auto child = fq::sys::spawn(kWorker, {kWorker}, {.in = input->first.get(), .out = output->second.get()});
+    ASSERT_TRUE(child) << child.error();
+    input->first.reset();
+    output->second.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (statusField(child->get(), "Seccomp") != "2" && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(statusField(child->get(), "Seccomp"), "2");
+    EXPECT_EQ(statusField(child->get(), "NoNewPrivs"), "1");
+    const std::string bytes = fq::testing::readFile(pic);
+    ASSERT_EQ(::write(input->second.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    input->second.reset();
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output->first.get(), buffer, sizeof buffer)) > 0;) answer.append(buffer, size_t(n));
+    ASSERT_TRUE(child->wait());
+    const Json r = Json::parse(answer, nullptr, false);
+    ASSERT_TRUE(r.is_object()) << answer;
+    EXPECT_FALSE(r.contains("error")) << answer;
+    ASSERT_EQ(r["lines"].size(), 1u) << answer;
+    EXPECT_EQ(r["lines"][0]["text"], "Hello");
 }
 
 TEST(Ocr, BlankPictureHasNoLinesAndNoError) {
@@ -224,10 +270,11 @@ TEST(Ocr, MisbehavingWorkersGetTheirFailureTexts) {
          "", false},
         {"script-error", "printf '{\"error\":\"cannot open it\"}'", "cannot open it", false},
     };
+    const std::string pic = dir.write("x.png", "any");
     for (const auto& c : cases) {
         const auto worker = executable(dir, c.name, c.script);
         const auto started = std::chrono::steady_clock::now();
-        const Json r = Json::parse(fq::runOcr(worker, "/x.png", std::chrono::milliseconds(300)));
+        const Json r = Json::parse(fq::runOcr(worker, pic, std::chrono::milliseconds(300)));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.name;
         if (c.error.empty()) {
             EXPECT_FALSE(r.contains("error")) << c.name;
@@ -244,7 +291,7 @@ TEST(Ocr, MisbehavingWorkersGetTheirFailureTexts) {
     }
     // a worker that is not there, or not runnable, names the package that brings it
     for (const auto& worker : {dir.path("folioquill-ocr"), dir.write("folioquill-ocr-plain", "#!/bin/sh\n")}) {
-        const Json missing = Json::parse(fq::runOcr(worker, "/x.png"));
+        const Json missing = Json::parse(fq::runOcr(worker, pic));
         EXPECT_TRUE(missing["lines"].is_null());
         EXPECT_EQ(missing["error"], "the OCR engine could not be started: the helper program " + fq::baseName(worker) +
                                         " is missing; reinstall the package folioquill")
@@ -308,7 +355,7 @@ TEST(Ocr, EndingTheJobsEndsAHangingWorker) {
     const auto started = std::chrono::steady_clock::now();
     {
         fq::OcrJobs jobs(hang, [&](int64_t id, std::string r) { delivered.add(id, std::move(r)); });
-        jobs.start("/x.png", 1);
+        jobs.start(dir.write("x.png", "any"), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
