@@ -11,7 +11,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev libzip-dev libexiv2-dev libicu-dev
   libgtest-dev googletest libarchive-dev libseccomp-dev
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core fonts-noto-color-emoji
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-tools
   webkit2gtk-driver xvfb xauth xdotool openbox dbus-daemon bubblewrap xdg-dbus-proxy
   ripgrep poppler-utils libpoppler-glib-dev libjpeg62-turbo-dev qpdf
   desktop-file-utils shared-mime-info libglib2.0-bin

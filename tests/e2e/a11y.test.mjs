@@ -3,11 +3,11 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, unlinkSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
-import { Home, launch, typeAtEnd, startAgain } from "./harness.mjs";
-import { pdf, png, wav, font } from "./fixtures.mjs";
+import { Home, Key, launch, typeAtEnd, startAgain } from "./harness.mjs";
+import { pdf, png, wav, font, webm } from "./fixtures.mjs";
 
 const require = createRequire(import.meta.url);
 const AXE = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
@@ -58,6 +58,7 @@ describe("WCAG 2.1 AA in every state", () => {
     docx(p.word);
     p.font = home.file("notes/face.ttf", font());
     p.audio = home.file("notes/tone.wav", wav(1));
+    p.video = home.file("notes/clip.webm", webm());
     p.shot = join(dir, "scan.png");
     execFileSync("convert", ["-size", "700x200", "xc:white", "-fill", "black", "-font", FONT, "-pointsize", "32",
       "-draw", "text 30,80 'Write to sales@example.com'", "-draw", "text 30,150 'Visit www.example.org'", p.shot]);
@@ -77,11 +78,13 @@ describe("WCAG 2.1 AA in every state", () => {
         (n.any.concat(n.all)[0] ? " (" + n.any.concat(n.all)[0].message + ")" : "")).join(" | "));`);
   }
 
-  // Both themes; the page's own theme comes back afterwards.
-  async function audit(state) {
+  // Both themes; the page's own theme comes back afterwards. prepare: brings
+  // back a passing state (a message that times out) in each theme.
+  async function audit(state, prepare = async () => {}) {
     const found = [];
     for (const theme of ["light", "dark"]) {
       await app.run(`document.documentElement.setAttribute("data-theme", arguments[0])`, theme);
+      await prepare();
       // transitions end before colours are read
       await app.run(`return new Promise((r) => setTimeout(r, 350))`);
       for (const v of await violations()) found.push(`[${state}, ${theme}] ${v}`);
@@ -139,11 +142,32 @@ describe("WCAG 2.1 AA in every state", () => {
     await audit("audio");
   });
 
+  it("video", async () => {
+    // the controls are drawn once the engine has read the clip's size
+    await open(p.video, `document.querySelector("${PANE} video")?.readyState >= 1`);
+    await audit("video");
+  });
+
+  it("an error message", async () => {
+    // a document that went away: the message an everyday failure gives
+    const gone = home.file("notes/gone.md", "# Gone\n");
+    unlinkSync(gone);
+    await audit("error message", async () => {
+      await app.runAsync(`await window.lk.openPaths([arguments[0]])`, gone);
+      await app.until(`!document.getElementById("toast").classList.contains("hidden") && document.getElementById("toast").classList.contains("err")`, "the error shown");
+    });
+  });
+
   it("recognised-text panel", async () => {
     await open(p.shot, `!!document.querySelector("${PANE} .thumb")`);
     await app.run(`Array.from(document.querySelectorAll("${PANE} button")).find((b) => b.textContent.includes("Analyze image")).click()`);
     await app.until(`document.querySelectorAll("${PANE} .ocrline").length >= 2`, "the recognised lines", 60000);
     await audit("recognised text");
+    // Read again by keys: the panel is drawn anew and keeps the focus
+    await app.run(`Array.from(document.querySelectorAll("${PANE} .ocrbox button")).find((b) => b.textContent === "Read again").focus()`);
+    await app.press(Key.ENTER);
+    await app.until(`document.querySelectorAll("${PANE} .ocrline").length >= 2 && document.activeElement === document.querySelector("${PANE} .ocrbox h4")`,
+      "the lines read again, the focus on the panel's heading", 60000);
   });
 
   it("find bar", async () => {

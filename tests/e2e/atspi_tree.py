@@ -1,6 +1,7 @@
 """Prints the accessible tree of the program with the given pid, as a screen
 reader sees it through AT-SPI: one JSON object per line with the role, the
-name, the text (for headings and labels), and whether it is selected."""
+name, the text (for headings and labels), and whether it is selected,
+focused or a dialog's default button."""
 import json
 import sys
 
@@ -25,6 +26,8 @@ def walk(node, depth, out):
             item["selected"] = True
         if states.contains(Atspi.StateType.FOCUSED):
             item["focused"] = True
+        if states.contains(Atspi.StateType.IS_DEFAULT):
+            item["default"] = True
         if role in TEXT_ROLES:
             text = node.get_text_iface()
             if text is not None:

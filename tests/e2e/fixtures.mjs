@@ -1,6 +1,9 @@
 // Small documents of each kind, made at test time.
 import { deflateSync } from "node:zlib";
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 // A one-page PDF with one line of text.
 export function pdf(text = "Hello from a PDF") {
@@ -99,4 +102,18 @@ export function wav(seconds, rate = 8000) {
 // A TrueType font that every test machine has (fonts-dejavu-core).
 export function font() {
   return readFileSync("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+// A WebM video of GStreamer's test pattern (gst-launch-1.0 from
+// gstreamer1.0-tools; VP8 and the muxer from the plugins the program plays with).
+export function webm(frames = 20) {
+  const dir = mkdtempSync(join(tmpdir(), "fq-video-"));
+  try {
+    const out = join(dir, "clip.webm");
+    execFileSync("gst-launch-1.0", ["-q", "videotestsrc", `num-buffers=${frames}`, "!",
+      "video/x-raw,width=160,height=120,framerate=10/1", "!", "vp8enc", "!", "webmmux", "!", "filesink", `location=${out}`]);
+    return readFileSync(out);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

@@ -1,5 +1,5 @@
 // A keyboard-only walk through the everyday work: every step is a key
-// pressed through WebDriver's actions or typed into the folder dialog with
+// pressed through WebDriver's actions or typed into a file dialog with
 // xdotool, never a click or a page call; after each step the focus is
 // where a keyboard user expects it.
 import { describe, it, before, after } from "node:test";
@@ -25,6 +25,7 @@ describe("keyboard only", () => {
     dir = home.folder("walk");
     home.file("walk/alpha.md", "# Alpha\n\nThe word alphaword is here.\n");
     home.file("walk/beta.md", "# Beta\n\nThe word betaword is here.\n");
+    home.file("walk/gamma.md", "# Gamma\n");
     app = await launch(home);
   });
   after(() => home && home.cleanup());
@@ -44,18 +45,10 @@ describe("keyboard only", () => {
     throw new Error("the focus never reached " + what + "; last: " + JSON.stringify(await focused()));
   }
 
-  async function openFromSearch(word, name) {
-    await app.press("f", Key.CONTROL, Key.SHIFT);
-    assert.equal((await focused()).id, "search");
-    await keys(word); // the box comes with its text selected
-    await until(`Array.from(document.querySelectorAll("#results .hit")).some((h) => h.textContent.includes(${JSON.stringify(word)}))`, "a hit for " + word);
-    await app.press(Key.ARROW_DOWN);
-    const hit = await focused();
-    assert.equal(hit.role, "listitem");
-    assert.match(hit.text, new RegExp(name.replace(".", "\\.")));
-    await app.press(Key.ENTER);
-    await until(`document.querySelector("#tabbar .tab.active .nm")?.textContent === ${JSON.stringify(name)}`, name + " active");
-  }
+  const activeIs = (name) => until(`document.querySelector("#tabbar .tab.active .nm")?.textContent === ${JSON.stringify(name)}`, name + " active");
+
+  // the same element, as far as its description tells
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
   it("opens a folder, opens, switches, finds, edits, saves and closes documents, and applies the file types", async () => {
     // the welcome screen's "Open folder", reached with Tab
@@ -71,16 +64,23 @@ describe("keyboard only", () => {
     await until(`document.getElementById("folderName").textContent === "walk"`, "the folder in the sidebar", 20000);
     // the focus comes back to the page, on a control that shows
     await until(`document.activeElement && document.activeElement !== document.body`, "the focus back in the page");
+    assert.equal((await focused()).visible, true);
 
-    // two documents from the folder's search; each opens with its find bar on the word
-    await openFromSearch("alphaword", "alpha.md");
-    let f = await focused();
-    assert.ok(f.inPane, "the focus is in the opened document: " + JSON.stringify(f));
-    await app.press(Key.ESCAPE);
+    // the tree: Tab reaches its first row, Enter opens it and the focus goes to the document
+    let f = await tabTo((x) => x.role === "treeitem", "the folder tree");
+    assert.match(f.text, /alpha\.md$/);
+    await app.press(Key.ENTER);
+    await activeIs("alpha.md");
+    await until(`!!document.activeElement?.closest(".pane.active")`, "the focus in alpha.md");
+    // back to the tree, which kept its row; Down and Enter open the next
+    f = await tabTo((x) => x.role === "treeitem", "the folder tree again", "shift-tab");
+    assert.deepEqual([f.text.endsWith("alpha.md"), f.selected], [true, "true"]);
+    await app.press(Key.ARROW_DOWN);
     f = await focused();
-    assert.ok(f && f.inPane && f.visible, "Escape leaves the focus in the document: " + JSON.stringify(f));
-    await openFromSearch("betaword", "beta.md");
-    await app.press(Key.ESCAPE);
+    assert.deepEqual([f.role, f.text.endsWith("beta.md")], ["treeitem", true]);
+    await app.press(Key.ENTER);
+    await activeIs("beta.md");
+    await until(`!!document.activeElement?.closest(".pane.active")`, "the focus in beta.md");
 
     // the tab list: Shift+Tab back to the selected tab, Left to the other, Enter shows it
     f = await tabTo((x) => x.role === "tab", "the tab list", "shift-tab");
@@ -92,14 +92,16 @@ describe("keyboard only", () => {
     await until(`document.querySelector("#tabbar .tab.active .nm").textContent === "alpha.md"`, "alpha.md shown");
     assert.equal((await focused()).selected, "true");
 
-    // find
+    // find; closing the bar gives the focus back to the tab it came from
+    const beforeFind = await focused();
     await app.press("f", Key.CONTROL);
     f = await focused();
     assert.equal(f.role, "input");
     await keys("word");
     await until(`/1/.test(document.querySelector(".pane.active .findbar .cnt").textContent)`, "the count");
     await app.press(Key.ESCAPE);
-    assert.ok((await focused()).inPane);
+    f = await focused();
+    assert.ok(same(f, beforeFind), "the focus back where it was: " + JSON.stringify([beforeFind, f]));
 
     // edit and save
     await app.press("e", Key.CONTROL);
@@ -116,11 +118,22 @@ describe("keyboard only", () => {
     await until(`document.querySelectorAll("#tabbar .tab").length === 1`, "one tab left");
     await until(`!!document.activeElement?.closest(".pane.active")`, "the focus in the remaining document");
 
-    // Delete in the tab list closes the focused tab; the focus stays in the list
-    await openFromSearch("alphaword", "alpha.md");
-    await app.press(Key.ESCAPE);
+    // the open dialog: cancelled, the focus stays; a document chosen takes it
+    const beforeOpen = await focused();
+    assert.ok(beforeOpen.inPane);
+    await app.press("o", Key.CONTROL);
+    await chooseInDialog(app, "^Open documents$", null);
+    await sleep(500);
+    f = await focused();
+    assert.ok(same(f, beforeOpen), "the focus stays after a cancelled dialog: " + JSON.stringify([beforeOpen, f]));
+    await app.press("o", Key.CONTROL);
+    await chooseInDialog(app, "^Open documents$", `${dir}/gamma.md`);
+    await activeIs("gamma.md");
+    await until(`!!document.activeElement?.closest(".pane.active") && document.activeElement.getClientRects().length > 0`, "the focus in gamma.md");
+
+    // Delete in the tab list closes the focused tab; the focus stays in the list, on the tab now shown
     f = await tabTo((x) => x.role === "tab", "the tab list", "shift-tab");
-    assert.equal(f.text.includes("alpha.md"), true);
+    assert.deepEqual([f.text.includes("gamma.md"), f.selected], [true, "true"]);
     await app.press(Key.DELETE);
     await until(`document.querySelectorAll("#tabbar .tab").length === 1`, "one tab left");
     await until(`document.activeElement?.getAttribute("role") === "tab"`, "the focus on the remaining tab");

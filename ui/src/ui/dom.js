@@ -40,3 +40,10 @@ export function isTyping(el) {
   const tag = el.tagName;
   return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || !!el.isContentEditable;
 }
+
+// A widget's key is its own: the window's keys never see it, even when the
+// focus has left the widget by the time they would.
+export function keyUsed(e) {
+  e.preventDefault();
+  e.stopPropagation();
+}

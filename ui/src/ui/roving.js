@@ -1,6 +1,7 @@
 // One Tab stop for a group of controls (a toolbar, a list of rows): the
 // arrow keys, Home and End move the focus within it, and the item that had
 // the focus last is the one Tab comes back to.
+import { keyUsed } from "./dom.js";
 
 function usable(el) {
   return !el.classList.contains("hidden") && !el.disabled;
@@ -41,7 +42,7 @@ export function roving(container, selector, { vertical = false, horizontal = tru
     const at = list.indexOf(item);
     if (at < 0) return;
     if (activate && (e.key === "Enter" || e.key === " ")) {
-      e.preventDefault();
+      keyUsed(e);
       activate(item);
       return;
     }
@@ -50,7 +51,7 @@ export function roving(container, selector, { vertical = false, horizontal = tru
     else if (e.key === "Home") to = 0;
     else if (e.key === "End") to = list.length - 1;
     else return;
-    e.preventDefault();
+    keyUsed(e);
     focusItem(list[to]);
   });
   container.addEventListener("focusin", (e) => {

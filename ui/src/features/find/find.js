@@ -17,9 +17,16 @@ import { Matches, markText, unmark, setCurrent, revealRange, paintNear } from ".
 
 const OWN_SEARCH = "Click the document and use its own Ctrl+F";
 
+// Still on screen, and not in another document's pane (a tab switched meanwhile).
+function canTakeFocusBack(el, bar) {
+  if (!el || !el.isConnected || el.getClientRects().length === 0) return false;
+  const pane = el.closest(".pane");
+  return !pane || pane === bar.closest(".pane");
+}
+
 // viewOf(id) answers the view object of a document's pane.
 export function installFind({ store, commands }, { viewOf }) {
-  const bars = new Map(); // id -> { bar, inp, cnt, marks, i, q, open }
+  const bars = new Map(); // id -> { bar, inp, cnt, marks, i, q, open, back }
 
   const recordOf = (doc) => (doc ? bars.get(doc.id) || null : null);
 
@@ -64,6 +71,9 @@ export function installFind({ store, commands }, { viewOf }) {
     const now = store.get(doc.id);
     const f = recordOf(now);
     if (!f) return;
+    // where the focus goes back to when the bar closes
+    const was = document.activeElement;
+    if (!f.bar.contains(was)) f.back = was && was !== document.body ? was : null;
     f.bar.classList.remove("hidden");
     f.open = true;
     if (typeof query === "string" && query) {
@@ -79,13 +89,17 @@ export function installFind({ store, commands }, { viewOf }) {
     const f = recordOf(doc);
     if (!f) return;
     clearMarks(doc);
-    // the focus goes back to the document, not to a hidden input that would
-    // still take the next key
+    // the focus goes back where it was (else to the document), not to a
+    // hidden input that would still take the next key
     if (f.bar.contains(document.activeElement)) {
       const view = viewOf(doc.id);
-      const back = (view && typeof view.focusTarget === "function" && view.focusTarget()) || f.bar.nextElementSibling;
+      const back =
+        (canTakeFocusBack(f.back, f.bar) && f.back) ||
+        (view && typeof view.focusTarget === "function" && view.focusTarget()) ||
+        f.bar.nextElementSibling;
       if (back) back.focus({ preventScroll: true });
     }
+    f.back = null;
     f.bar.classList.add("hidden");
     f.cnt.textContent = "";
     f.open = false;
@@ -201,7 +215,7 @@ export function installFind({ store, commands }, { viewOf }) {
       button("\u25bc", "Next (Enter)", withDoc((d) => stepFind(d, 1))),
       button("\u00d7", "Close (Esc)", withDoc((d) => hideFind(d))),
     );
-    bars.set(doc.id, { bar, inp, cnt, marks: new Matches(), i: -1, q: "", open: false });
+    bars.set(doc.id, { bar, inp, cnt, marks: new Matches(), i: -1, q: "", open: false, back: null });
     return bar;
   }
 

@@ -1,7 +1,7 @@
 // The sidebar's folder and its tree, listed one folder at a time. Each list
 // shows the answer to its newest listing only, and a tree replaced by
 // another folder never takes answers meant for the old one.
-import { byId, h } from "../../ui/dom.js";
+import { byId, h, keyUsed } from "../../ui/dom.js";
 import { callHost, errText } from "../../ui/host.js";
 import { toastError } from "../../ui/toast.js";
 import { base } from "../../core/paths.js";
@@ -97,7 +97,11 @@ export function installFolder({ store, settings, commands }) {
     el.dataset.path = entry.path;
     const name = h("span", "nm", entry.name ?? base(entry.path));
     name.title = entry.path;
-    el.append(h("span", "caret", ""), h("span", "ic", iconOf(entryKind(entry))), name);
+    // the row is read by its name; aria-expanded says what the caret shows
+    const caret = h("span", "caret", "");
+    const icon = h("span", "ic", iconOf(entryKind(entry)));
+    for (const part of [caret, icon]) part.setAttribute("aria-hidden", "true");
+    el.append(caret, icon, name);
     return el;
   }
 
@@ -297,8 +301,7 @@ export function installFolder({ store, settings, commands }) {
     const action = treeKeyAction(rows, focusIndex, e.key);
     if (action) {
       typed = "";
-      e.preventDefault();
-      e.stopPropagation();
+      keyUsed(e);
       if ("focus" in action) focusRow(action.focus);
       else if (action.open) toggleDir(action.open, true);
       else if (action.close) toggleDir(action.close, false);
@@ -310,8 +313,7 @@ export function installFolder({ store, settings, commands }) {
       typed = now - typedAt < 700 ? typed + e.key : e.key;
       typedAt = now;
       const i = typeAheadIndex(rows, focusIndex, typed);
-      e.preventDefault();
-      e.stopPropagation();
+      keyUsed(e);
       if (i >= 0) focusRow(i);
     }
   });

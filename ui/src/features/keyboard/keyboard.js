@@ -39,8 +39,6 @@ function run(commands, k) {
   }
 }
 
-const WIDGET_KEYS = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "Enter", " ", "Delete"]);
-
 const COMPOSITE = '[role="tablist"], [role="toolbar"], [role="tree"], [role="listbox"], [role="list"]';
 
 function inComposite(el) {
@@ -49,10 +47,8 @@ function inComposite(el) {
 
 export function installKeyboard({ commands }) {
   document.addEventListener("keydown", (e) => {
-    // a widget that moves its own focus (the tab list, the toolbar) took the
-    // key; the editor's own use of a key (Escape drops its selection) does not
-    // keep the window's keys from it
-    if (e.defaultPrevented && WIDGET_KEYS.has(e.key)) return;
+    // Widgets stop the keys they use (keyUsed), so none arrives here; a key
+    // only prevented (the editor's Escape dropping its selection) still counts.
     // a view that takes keys (the picture view) has them first, unless a panel is over it
     // or the focus is in a widget whose arrows move within it
     if (

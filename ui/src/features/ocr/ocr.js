@@ -26,6 +26,16 @@ function flash(el) {
   setTimeout(() => el.classList.remove("cur"), FLASH_MS);
 }
 
+// The panel anew under its heading. A focus inside (Read again) would go
+// with the old content: the heading takes it.
+function refill(box, ...content) {
+  const had = box.contains(document.activeElement);
+  const heading = h("h4", null, "Text in the picture");
+  heading.tabIndex = -1;
+  box.replaceChildren(heading, ...content);
+  if (had) heading.focus();
+}
+
 // A view's part in recognition: view = { st, path(), current() } where st
 // is the image view state ({ ocr, busy, els: { ocrbox, layer, stage, side } })
 // and current() tells whether the tab still shows that state.
@@ -35,7 +45,7 @@ export function analyzeImage(view) {
   st.busy = true;
   const box = st.els.ocrbox;
   box.classList.remove("hidden");
-  box.replaceChildren(h("h4", null, "Text in the picture"), h("div", "empty", "Reading the text\u2026"));
+  refill(box, h("div", "empty", "Reading the text\u2026"));
   const id = nextId++;
   waiting.set(id, (result) => {
     st.busy = false;
@@ -97,7 +107,7 @@ export function renderOcr(view) {
   if (!r || !st.els) return;
   const { ocrbox: box, layer } = st.els;
   box.classList.remove("hidden");
-  box.replaceChildren(h("h4", null, "Text in the picture"));
+  refill(box);
   layer.replaceChildren();
   if (r.error) {
     box.append(h("div", "empty", r.error));

@@ -1,7 +1,7 @@
 // Folder search: the sidebar's box asks the host after 300 ms of quiet and
 // shows the answer in place of the tree. An answer is drawn only while it
 // is the newest one asked for and the box still holds its query.
-import { byId, h } from "../../ui/dom.js";
+import { byId, h, keyUsed } from "../../ui/dom.js";
 import { callHost, errText } from "../../ui/host.js";
 import { debounce } from "../../core/format.js";
 import { createLatest } from "../../core/latest.js";
@@ -93,7 +93,7 @@ export function installSearch({ settings, commands }) {
     if (e.key === "ArrowDown" && !results.classList.contains("hidden")) {
       const first = results.querySelector(".hit");
       if (first) {
-        e.preventDefault();
+        keyUsed(e);
         first.focus();
       }
       return;

@@ -1,5 +1,5 @@
 // Opening a path, the tab buttons, activation, closing and cycling.
-import { byId, h } from "../../ui/dom.js";
+import { byId, h, keyUsed } from "../../ui/dom.js";
 import { callHost, callQuietly, errText } from "../../ui/host.js";
 import { toast, toastError } from "../../ui/toast.js";
 import { confirmed } from "../../ui/ask.js";
@@ -215,7 +215,7 @@ export function installTabs({ store, commands }) {
       default:
         return;
     }
-    e.preventDefault();
+    keyUsed(e);
     if (to >= 0) all[to].focus();
   });
 
