@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { statSync } from "node:fs";
 import { join } from "node:path";
-import { Home, launch, sleep } from "./harness.mjs";
+import { Home, launch, sleep, startAgain } from "./harness.mjs";
 
 const magick = (...args) => execFileSync("convert", args, { stdio: ["ignore", "ignore", "inherit"] });
 
@@ -91,7 +91,7 @@ describe("first paint", () => {
 
   it("draws a large picture from a stage-sized copy, and from the file once shown larger than the copy", async () => {
     await watchSources();
-    await app.run("window.lk.openPaths(arguments[0])", [p.large]);
+    startAgain(home, [p.large]);
     await until(`(() => { const img = document.querySelector(".pane.active .imginner img");
       return !!img && img.complete && img.naturalWidth > 0 && img.getAttribute("src").startsWith("data:"); })()`, "the copy");
     // fitted, the copy is as sharp as the file would be: the file is left alone
@@ -135,7 +135,7 @@ describe("first paint", () => {
 
   it("draws a small picture from the file alone", async () => {
     await watchSources();
-    await app.run("window.lk.openPaths(arguments[0])", [p.small]);
+    startAgain(home, [p.small]);
     await until(`(() => { const img = document.querySelector(".pane.active .imginner img");
       return !!img && img.complete && img.naturalWidth === 400; })()`, "the small picture");
     const sources = await app.run("return window.__sources");
@@ -146,7 +146,9 @@ describe("first paint", () => {
   it("answers the stand-in's errors as text", async () => {
     const cases = [
       [[p.text, 800, 600], "not a picture: " + p.text],
-      [[join(home.docs, "gone.jpg"), 800, 600], "file not found: " + join(home.docs, "gone.jpg")],
+      // beside the opened pictures, so the window may ask and finds nothing
+      [[join(home.docs, "shots", "gone.jpg"), 800, 600], "file not found: " + join(home.docs, "shots", "gone.jpg")],
+      [[join(home.docs, "gone.jpg"), 800, 600], "this file was not opened in Folioquill"],
       [[p.large, 4, 600], "the box must be between 16 and 8192 pixels wide and high"],
     ];
     for (const [args, error] of cases) {

@@ -4,7 +4,7 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
-import { join } from "node:path";
+import { basename, join } from "node:path";
 import { Home, launch } from "./harness.mjs";
 import { pdf, png } from "./fixtures.mjs";
 
@@ -74,7 +74,7 @@ describe("paths the page names", () => {
     assert.ok(sibling.ok, sibling.error);
     const list = await app.call("lkList", notes, false);
     assert.ok(list.ok, list.error);
-    assert.ok(list.value.entries.some((e) => e.path === doc));
+    assert.ok(list.value.names.split("/").includes(basename(doc)), list.value.names);
     const search = await app.call("lkSearch", notes, "beside");
     assert.ok(search.ok, search.error);
     assert.deepEqual(search.value.hits.map((h) => h.path), [join(notes, "b.md")]);
