@@ -13,10 +13,11 @@
 // frames (quarter size) under build/bench/first_paint_frames for a look at
 // what the last change was; FOLIOQUILL_BIN picks the program, FOLIOQUILL_BEFORE
 // adds an earlier build to every kind, PEERS=0 leaves the other programs out.
-import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir, loadavg } from "node:os";
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join, resolve } from "node:path";
+import { median, restoreTabs, runWatched } from "./watched_run.mjs";
 
 const root = new URL("..", import.meta.url).pathname;
 const binary = resolve(process.env.FOLIOQUILL_BIN || join(root, "build/folioquill"));
@@ -77,112 +78,10 @@ c.showPage(); c.save()
   return { md, pdf: join(docs, "photos.pdf"), jpg: join(docs, "photo.jpg"), tabs };
 }
 
-function freshHome() {
-  const home = mkdtempSync(join(tmpdir(), "fq-paint-"));
-  for (const d of ["config", "data", "cache", "runtime"]) mkdirSync(join(home, d), { mode: 0o700 });
-  return home;
-}
-
-function homeEnv(home) {
-  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "config"), XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"), XDG_RUNTIME_DIR: join(home, "runtime"), NO_AT_BRIDGE: "1", GTK_A11Y: "none",
-    // ghostwriter's Chromium-based preview refuses to start as root otherwise
-    QTWEBENGINE_CHROMIUM_FLAGS: "--no-sandbox" };
-  delete env.DBUS_SESSION_BUS_ADDRESS;
-  return env;
-}
-
-// Every process below pid, with its name.
-function tree(pid) {
-  const kids = new Map();
-  for (const d of readdirSync("/proc")) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
-      const close = stat.lastIndexOf(")");
-      const name = stat.slice(stat.indexOf("(") + 1, close);
-      const ppid = Number(stat.slice(close + 2).split(" ")[1]);
-      if (!kids.has(ppid)) kids.set(ppid, []);
-      kids.get(ppid).push({ pid: Number(d), name });
-    } catch {}
-  }
-  const out = [];
-  const walk = (p) => {
-    for (const k of kids.get(p) || []) {
-      out.push(k);
-      walk(k.pid);
-    }
-  };
-  walk(pid);
-  return out;
-}
-
-// PSS and USS in KiB over the tree, without the D-Bus session that every
-// program gets alike.
-function memory(pid) {
-  let pss = 0;
-  let uss = 0;
-  const each = [];
-  for (const p of tree(pid)) {
-    if (p.name.startsWith("dbus-")) continue;
-    try {
-      const rollup = readFileSync(`/proc/${p.pid}/smaps_rollup`, "utf8");
-      const field = (k) => Number((rollup.match(new RegExp(`^${k}:\\s+(\\d+)`, "m")) || [0, 0])[1]);
-      const u = field("Private_Clean") + field("Private_Dirty");
-      pss += field("Pss");
-      uss += u;
-      each.push(`${p.name} ${(u / 1024).toFixed(0)}`);
-    } catch {}
-  }
-  return { pss, uss, each };
-}
-
-function watch(frameDir) {
-  const args = [String(stillMs), "45000"];
-  if (frameDir) args.push(frameDir);
-  const child = spawn(watcher, args, { stdio: ["ignore", "pipe", "inherit"] });
-  let text = "";
-  child.stdout.on("data", (d) => (text += d));
-  const done = new Promise((res) => child.on("exit", () => res(text)));
-  return done;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
+// One watched start; FRAMES=1 keeps its frames for a look.
 async function runOnce(label, argv, setup) {
-  const home = freshHome();
-  if (setup) setup(home);
   const frameDir = process.env.FRAMES ? join(framesRoot, `${label.replace(/\W+/g, "_")}-${Date.now()}`) : null;
-  if (frameDir) mkdirSync(frameDir, { recursive: true });
-  const watched = watch(frameDir);
-  await sleep(150); // the watcher's first frame is the empty screen
-  const t0 = Date.now();
-  const child = spawn("dbus-run-session", ["--", ...argv], { env: homeEnv(home), stdio: "ignore", detached: true });
-  const out = await watched;
-  const found = [...out.matchAll(/^change (\d+) (\d+)/gm)].map((m) => [Number(m[1]), Number(m[2])]);
-  const changes = found.map(([t]) => t);
-  // the last changes as "ms:pixels", to tell what they were without the frames
-  const tail = found.slice(-3).map(([t, px]) => `${t - t0}:${px}`).join(" ");
-  const mem = memory(child.pid);
-  try {
-    process.kill(-child.pid, "SIGTERM");
-  } catch {}
-  await Promise.race([new Promise((r) => child.on("exit", r)), sleep(5000)]);
-  try {
-    process.kill(-child.pid, "SIGKILL");
-  } catch {}
-  await sleep(300);
-  rmSync(home, { recursive: true, force: true });
-  if (!changes.length) return { first: NaN, shown: NaN, ...mem };
-  return { first: changes[0] - t0, shown: changes[changes.length - 1] - t0, ...mem, frameDir, tail };
-}
-
-function restoreTabs(paths) {
-  return (home) => {
-    const cfg = join(home, "config", "Folioquill");
-    mkdirSync(cfg, { recursive: true });
-    writeFileSync(join(cfg, "state.json"), JSON.stringify({ tabs: paths, active: 0 }));
-  };
+  return { ...(await runWatched(argv, { setup, stillMs, frameDir })), frameDir };
 }
 
 const d = makeDocs();
@@ -225,10 +124,6 @@ if (process.env.PEERS === "0") {
 const wanted = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(kinds);
 for (const k of wanted) if (!kinds[k]) throw new Error(`unknown kind ${k}; kinds: ${Object.keys(kinds).join(", ")}`);
 
-const median = (xs) => {
-  const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
-  return s.length ? s[Math.floor(s.length / 2)] : NaN;
-};
 const loads = [];
 for (const kind of wanted) {
   const programs = kinds[kind];
