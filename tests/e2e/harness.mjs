@@ -274,6 +274,25 @@ function descendantsOf(pid) {
   return out;
 }
 
+// The program's helper processes of one name (as /proc cuts it, 15 characters).
+export function helpersNamed(pid, comm) {
+  return descendantsOf(pid).filter((p) => {
+    try {
+      return readFileSync(`/proc/${p}/comm`, "utf8").trim() === comm;
+    } catch {
+      return false;
+    }
+  });
+}
+
+// One field of /proc/<pid>/status ("NoNewPrivs", "Seccomp", ...).
+export function statusField(pid, name) {
+  const line = readFileSync(`/proc/${pid}/status`, "utf8")
+    .split("\n")
+    .find((l) => l.startsWith(name + ":"));
+  return line ? line.slice(name.length + 1).trim() : "";
+}
+
 // WebKit's web processes among the program's descendants (the name is cut to 15 characters).
 export function webProcesses(pid) {
   const out = [];

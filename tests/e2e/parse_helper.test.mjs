@@ -4,8 +4,7 @@
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { Home, launch } from "./harness.mjs";
+import { Home, launch, helpersNamed, statusField } from "./harness.mjs";
 
 // A Word document whose only paragraph is text repeated (compressed, so
 // a long one stays a small file).
@@ -24,37 +23,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
   return path;
 }
 
-// Children started from any of the program's threads (a thread's own
-// children file lists only the ones it started).
-function descendants(pid) {
-  let lines = "";
-  try {
-    lines = execFileSync("ps", ["-o", "pid=", "--ppid", String(pid)], { encoding: "utf8" });
-  } catch {
-    return []; // ps answers 1 when there are none
-  }
-  const out = [];
-  for (const c of lines.split("\n").map((l) => Number.parseInt(l.trim(), 10)).filter((n) => n > 0)) {
-    out.push(c, ...descendants(c));
-  }
-  return out;
-}
-
-const parseHelpers = (pid) =>
-  descendants(pid).filter((p) => {
-    try {
-      return readFileSync(`/proc/${p}/comm`, "utf8").trim() === "folioquill-pars";
-    } catch {
-      return false;
-    }
-  });
-
-function statusField(pid, name) {
-  const line = readFileSync(`/proc/${pid}/status`, "utf8")
-    .split("\n")
-    .find((l) => l.startsWith(name + ":"));
-  return line ? line.slice(name.length + 1).trim() : "";
-}
+const parseHelpers = (pid) => helpersNamed(pid, "folioquill-pars");
 
 async function open(app, path) {
   await app.runAsync(`await window.lk.openPaths([arguments[0]]);`, path);

@@ -4,41 +4,11 @@
 // the next PDF opens.
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { Home, launch } from "./harness.mjs";
+import { Home, launch, helpersNamed, statusField } from "./harness.mjs";
 import { pdfOf } from "./fixtures.mjs";
 
-// Children started from any of the program's threads.
-function descendants(pid) {
-  let lines = "";
-  try {
-    lines = execFileSync("ps", ["-o", "pid=", "--ppid", String(pid)], { encoding: "utf8" });
-  } catch {
-    return []; // ps answers 1 when there are none
-  }
-  const out = [];
-  for (const c of lines.split("\n").map((l) => Number.parseInt(l.trim(), 10)).filter((n) => n > 0)) {
-    out.push(c, ...descendants(c));
-  }
-  return out;
-}
-
-const pdfHelpers = (pid) =>
-  descendants(pid).filter((p) => {
-    try {
-      return readFileSync(`/proc/${p}/comm`, "utf8").trim() === "folioquill-pdf";
-    } catch {
-      return false;
-    }
-  });
-
-function statusField(pid, name) {
-  const line = readFileSync(`/proc/${pid}/status`, "utf8")
-    .split("\n")
-    .find((l) => l.startsWith(name + ":"));
-  return line ? line.slice(name.length + 1).trim() : "";
-}
+const pdfHelpers = (pid) => helpersNamed(pid, "folioquill-pdf");
 
 // The worst frame gap while a host call runs, and the machine's own worst
 // gap with nothing running (a loaded machine drops frames by itself).
