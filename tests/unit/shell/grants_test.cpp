@@ -100,8 +100,8 @@ TEST(Grants, TheOpenDialogOpensTheFileAndItsFolderTree) {
     EXPECT_NE(call(d.f, "lkLoad", {d.doc}).find("\"path\""), std::string::npos);
     // a link between documents of the same tree, the tree, a search of it
     EXPECT_NE(call(d.f, "lkLoad", {d.sibling}).find("\"path\""), std::string::npos);
-    EXPECT_NE(call(d.f, "lkList", {d.t.path("docs"), false}).find("\"entries\""), std::string::npos);
-    EXPECT_NE(call(d.f, "lkList", {d.t.path("docs/sub"), false}).find("\"entries\""), std::string::npos);
+    EXPECT_NE(call(d.f, "lkList", {d.t.path("docs"), false}).find("\"names\""), std::string::npos);
+    EXPECT_NE(call(d.f, "lkList", {d.t.path("docs/sub"), false}).find("\"names\""), std::string::npos);
     EXPECT_NE(call(d.f, "lkSearch", {d.t.path("docs"), "# B"}).find("\"hits\""), std::string::npos);
     // never out of it, never into a hidden name
     EXPECT_TRUE(refused(call(d.f, "lkLoad", {d.secret}), kNotOpened));
